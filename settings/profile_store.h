@@ -1,0 +1,24 @@
+#pragma once
+// The raw key-value access to INI files under the settings object. The real
+// store is the platform's; tests substitute an in-memory one.
+
+#include <string>
+
+class ProfileStore {
+ public:
+  virtual ~ProfileStore() = default;
+  /// The key's value (at most 2047 characters), or `fallback` when the file,
+  /// section or key is missing. Never fails.
+  virtual std::string Read(const std::string& path, const std::string& section,
+                           const std::string& key, const std::string& fallback) = 0;
+  /// Sets the key, creating file, section and key as needed. The value is in
+  /// the file when this returns true; false means nothing was written.
+  virtual bool Write(const std::string& path, const std::string& section, const std::string& key,
+                     const std::string& value) = 0;
+  /// Asks the system to commit cached data of the file; the outcome is ignored.
+  virtual void Flush(const std::string& path) = 0;
+};
+
+/// The platform's profile functions (kernel32 on Windows, the project's own
+/// INI engine elsewhere).
+ProfileStore& SystemProfileStore();

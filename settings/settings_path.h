@@ -1,0 +1,19 @@
+#pragma once
+// Where the settings file lies: beside the executable, named after it.
+
+#include <string>
+#include <string_view>
+
+/// The settings file for an executable path: folder kept, file name with
+/// "A".."Z" lower-cased and its last extension replaced by ".ini". The last
+/// of any character in `delimiters` ends the folder part.
+std::string SettingsPathFor(std::string_view executable_path, std::string_view delimiters);
+
+/// The full path of the running executable, as the system reports it.
+std::string ExecutablePath();
+
+/// The characters that end a folder on this platform.
+std::string_view PathDelimiters();
+
+/// The settings file of the running executable, derived afresh at each call.
+std::string SettingsFilePath();
