@@ -1,0 +1,270 @@
+#include "rotation/daily_launch.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "settings/date_format.h"
+#include "settings/exceptions.h"
+#include "settings/testing/fake_clock.h"
+#include "settings/testing/memory_profile_store.h"
+
+namespace {
+
+const std::string kPath = "/opt/tools/tolvane-loader.ini";
+
+// One log for settings writes and host calls, so their order can be checked.
+using EventLog = std::vector<std::string>;
+
+class LoggingStore : public ProfileStore {
+ public:
+  explicit LoggingStore(EventLog& log) : log_(log) {}
+  std::string Read(const std::string& path, const std::string& section, const std::string& key,
+                   const std::string& fallback) override {
+    return memory.Read(path, section, key, fallback);
+  }
+  bool Write(const std::string& path, const std::string& section, const std::string& key,
+             const std::string& value) override {
+    if (!memory.Write(path, section, key, value)) return false;
+    log_.push_back("write " + section + "/" + key + "=" + value);
+    return true;
+  }
+  void Flush(const std::string&) override { log_.push_back("close"); }
+
+  MemoryProfileStore memory;
+
+ private:
+  EventLog& log_;
+};
+
+class RecordingHost : public LaunchHost {
+ public:
+  explicit RecordingHost(EventLog& log) : log_(log) {}
+  void LaunchCall(const std::string& command_text) override {
+    log_.push_back("launch '" + command_text + "'");
+  }
+  void QuitRequest() override { log_.push_back("quit"); }
+  void OpenFirstRunSetup() override { log_.push_back("setup"); }
+
+ private:
+  EventLog& log_;
+};
+
+// Today is 22 December 2026; with the default short date format the dates
+// around it are written as below.
+constexpr const char* kYesterday = "12/21/26";
+constexpr const char* kToday = "12/22/26";
+constexpr const char* kTomorrow = "12/23/26";
+
+class DailyLaunchTest : public ::testing::Test {
+ protected:
+  DailyLaunchTest() : store_(log_), host_(log_), context_{store_, format_, clock_} {}
+
+  void Seed(const std::string& section, const std::string& key, const std::string& value) {
+    store_.memory.Set(kPath, section, key, value);
+  }
+  std::optional<std::string> Stored(const std::string& section, const std::string& key) const {
+    return store_.memory.Get(kPath, section, key);
+  }
+  // Three programs, slot 1 due next; the first-run flag is up to the test.
+  void SeedPrograms() {
+    Seed("Programs", "Total", "2");
+    Seed("Programs", "0", "alpha");
+    Seed("Programs", "1", "beta");
+    Seed("Programs", "2", "gamma");
+    Seed("Next", "Program", "1");
+    Seed("today", "program", "alpha");
+  }
+  EventLog Run() {
+    log_.clear();
+    RunDailyLaunchDecision(kPath, context_, host_);
+    return log_;
+  }
+
+  EventLog log_;
+  LoggingStore store_;
+  RecordingHost host_;
+  DateFormatSettings format_;
+  FakeClock clock_{{2026, 12, 22}};
+  SettingsContext context_;
+};
+
+struct OutcomeCase {
+  const char* name;
+  std::optional<std::string> next_date;   // nothing: key missing
+  std::optional<std::string> first_flag;  // nothing: key missing
+  EventLog expected;
+};
+
+const std::vector<OutcomeCase> kOutcomes = {
+    {"no date, flag missing", std::nullopt, std::nullopt,
+     {"write Next/Date=12/23/26", "setup"}},
+    {"empty date, flag Yes", "", "Yes", {"write Next/Date=12/23/26", "setup"}},
+    {"no valid date, flag Yes", "soon", "Yes", {"write Next/Date=12/23/26", "setup"}},
+    {"today, flag Yes", kToday, "Yes", {"write Next/Date=12/23/26", "setup"}},
+    {"yesterday, flag Yes", kYesterday, "Yes",
+     {"write Next/Date=12/22/26", "write Next/Date=12/23/26", "setup"}},
+    {"next week, flag missing", "12/29/26", std::nullopt,
+     {"write Next/Date=12/22/26", "write Next/Date=12/23/26", "setup"}},
+    {"tomorrow, flag Yes", kTomorrow, "Yes",
+     {"launch 'alpha'", "quit", "write Next/Date=12/23/26", "setup"}},
+    {"no date, set up", std::nullopt, "No",
+     {"write Next/Date=12/23/26", "launch 'beta'", "write today/program=beta",
+      "write Next/Program=2", "close", "quit"}},
+    {"no valid date, set up", "31/31/31", "No",
+     {"write Next/Date=12/23/26", "launch 'beta'", "write today/program=beta",
+      "write Next/Program=2", "close", "quit"}},
+    {"today, set up", kToday, "No",
+     {"write Next/Date=12/23/26", "launch 'beta'", "write today/program=beta",
+      "write Next/Program=2", "close", "quit"}},
+    {"last year, set up", "12/22/25", "No",
+     {"write Next/Date=12/22/26", "write Next/Date=12/23/26", "launch 'beta'",
+      "write today/program=beta", "write Next/Program=2", "close", "quit"}},
+    {"tomorrow, set up", kTomorrow, "No", {"launch 'alpha'", "quit", "close", "quit"}},
+    // Only the exact text "Yes" means setup is due.
+    {"today, flag yes in small letters", kToday, "yes",
+     {"write Next/Date=12/23/26", "launch 'beta'", "write today/program=beta",
+      "write Next/Program=2", "close", "quit"}},
+    {"today, flag empty", kToday, "",
+     {"write Next/Date=12/23/26", "launch 'beta'", "write today/program=beta",
+      "write Next/Program=2", "close", "quit"}},
+};
+
+TEST_F(DailyLaunchTest, OutcomeTable) {
+  for (const OutcomeCase& row : kOutcomes) {
+    SCOPED_TRACE(row.name);
+    store_.memory = MemoryProfileStore();
+    SeedPrograms();
+    if (row.first_flag) Seed("First", "First", *row.first_flag);
+    if (row.next_date) Seed("Next", "Date", *row.next_date);
+    EXPECT_EQ(Run(), row.expected);
+  }
+}
+
+TEST_F(DailyLaunchTest, FirstStartWithoutSettingsFileOnlyStoresTomorrow) {
+  EXPECT_EQ(Run(), (EventLog{"write Next/Date=12/23/26", "setup"}));
+  EXPECT_EQ(store_.memory.writes().size(), 1u);
+}
+
+struct FailureCase {
+  const char* name;
+  std::optional<std::string> next_date;
+  const char* first_flag;
+  int failing_write;  // counted from 1 among the decision's writes
+  EventLog done_before;
+};
+
+const std::vector<FailureCase> kFailures = {
+    {"normalising a stale date", kYesterday, "No", 1, {}},
+    {"tomorrow before setup", kToday, "Yes", 1, {}},
+    {"tomorrow before setup, after a repeat launch", kTomorrow, "Yes", 1,
+     {"launch 'alpha'", "quit"}},
+    {"tomorrow before setup, after normalising", kYesterday, "Yes", 2,
+     {"write Next/Date=12/22/26"}},
+    {"tomorrow before the rotation launch", kToday, "No", 1, {}},
+    {"today's program", kToday, "No", 2, {"write Next/Date=12/23/26", "launch 'beta'"}},
+    {"the slot index", kToday, "No", 3,
+     {"write Next/Date=12/23/26", "launch 'beta'", "write today/program=beta"}},
+};
+
+TEST_F(DailyLaunchTest, FailedWriteStopsTheDecisionThere) {
+  for (const FailureCase& row : kFailures) {
+    SCOPED_TRACE(row.name);
+    store_.memory = MemoryProfileStore();
+    SeedPrograms();
+    Seed("First", "First", row.first_flag);
+    if (row.next_date) Seed("Next", "Date", *row.next_date);
+    store_.memory.FailFromWrite(row.failing_write);
+    try {
+      Run();
+      ADD_FAILURE() << "no write error";
+    } catch (const EIniFileException& error) {
+      EXPECT_EQ(std::string(error.what()), "Unable to write to " + kPath);
+    }
+    EXPECT_EQ(log_, row.done_before);
+  }
+}
+
+TEST_F(DailyLaunchTest, RotationMovesOneSlotPerDayWithAStart) {
+  // After the first start and a confirmed setup of three programs.
+  Seed("First", "First", "No");
+  Seed("Next", "Program", "0");
+  Seed("Next", "Date", kTomorrow);
+  Seed("Programs", "Total", "2");
+  Seed("Programs", "0", "alpha");
+  Seed("Programs", "1", "beta");
+  Seed("Programs", "2", "gamma");
+
+  struct Start {
+    int days_later;
+    const char* launched;
+  };
+  const std::vector<Start> starts = {
+      {0, ""},  // same day as the setup: today's program does not exist yet
+      {1, "alpha"}, {0, "alpha"}, {0, "alpha"},
+      {1, "beta"},
+      {5, "gamma"},  // missed days are not made up
+      {1, "alpha"}, {1, "beta"},
+  };
+  for (const Start& start : starts) {
+    clock_.Advance(start.days_later);
+    EventLog events = Run();
+    ASSERT_GE(events.size(), 1u);
+    auto launch = std::find_if(events.begin(), events.end(),
+                               [](const std::string& e) { return e.starts_with("launch"); });
+    ASSERT_NE(launch, events.end());
+    EXPECT_EQ(*launch, "launch '" + std::string(start.launched) + "'");
+    EXPECT_EQ(events.back(), "quit");
+  }
+}
+
+struct SlotCase {
+  const char* name;
+  std::optional<std::string> slot;
+  std::optional<std::string> total;
+  std::string launched;
+  std::string next_slot;
+};
+
+const std::vector<SlotCase> kSlots = {
+    {"last slot wraps to 0", "2", "2", "gamma", "0"},
+    {"Total missing lets slot 5 take part", "5", std::nullopt, "", "0"},
+    {"slot 4 with Total missing moves to 5", "4", std::nullopt, "", "5"},
+    {"slot index missing starts at 0", std::nullopt, "2", "alpha", "1"},
+    {"negative slot reads an unwritten key", "-1", "2", "", "0"},
+    {"Total below the index never wraps", "3", "-1", "", "4"},
+    {"index wraps through the 32-bit range", "2147483647", "2", "", "-2147483648"},
+    {"slot index that is no number reads as 0", "one", "2", "alpha", "1"},
+};
+
+TEST_F(DailyLaunchTest, SlotIndexAdvancesInRotation) {
+  for (const SlotCase& row : kSlots) {
+    SCOPED_TRACE(row.name);
+    store_.memory = MemoryProfileStore();
+    Seed("First", "First", "No");
+    Seed("Next", "Date", kToday);
+    Seed("Programs", "0", "alpha");
+    Seed("Programs", "1", "beta");
+    Seed("Programs", "2", "gamma");
+    if (row.slot) Seed("Next", "Program", *row.slot);
+    if (row.total) Seed("Programs", "Total", *row.total);
+    Run();
+    EXPECT_EQ(Stored("today", "program"), row.launched);
+    EXPECT_EQ(Stored("Next", "Program"), row.next_slot);
+  }
+}
+
+TEST_F(DailyLaunchTest, DatesThatDoNotReadBackMakeEveryStartARotation) {
+  format_.short_date_format = "dd-mmm-yy";
+  SeedPrograms();
+  Seed("First", "First", "No");
+  Seed("Next", "Program", "0");
+  EXPECT_EQ(Run()[1], "launch 'alpha'");
+  EXPECT_EQ(Stored("Next", "Date"), "23-Dec-26");
+  EXPECT_EQ(Run()[1], "launch 'beta'");
+  EXPECT_EQ(Run()[1], "launch 'gamma'");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "rotation/launch_call.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "settings/testing/temp_dir.h"
+
+namespace {
+
+// Started programs are detached, so the tests wait for the marker a program
+// leaves, up to a generous limit.
+std::string WaitForFile(const std::string& file) {
+  for (int i = 0; i < 500; ++i) {
+    if (std::filesystem::exists(file)) {
+      std::string text = TempDir::ReadFile(file);
+      if (text.find("END\n") != std::string::npos) return text;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return "<nothing>";
+}
+
+class LaunchCallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    saved_path_ = path ? path : "";
+    setenv("PATH", (dir_.path() / "bin").c_str(), 1);
+    std::filesystem::create_directory(dir_.path() / "bin");
+  }
+  void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
+
+  // A program that records its arguments, its parent, its standard input and
+  // the descriptors it inherited.
+  std::string MakeRecorder(const std::string& relative, const std::string& marker) {
+    std::string file = dir_.File(relative);
+    TempDir::WriteFile(file,
+                       "#!/bin/sh\n"
+                       "{ echo \"args=$#:$*\"; echo \"ppid=$PPID\";"
+                       " echo \"stdin=$(readlink /proc/self/fd/0)\";"
+                       " echo \"fds=$(ls /proc/$$/fd | tr '\\n' ' ')\"; echo END; } > '" +
+                           marker + "'\n");
+    chmod(file.c_str(), 0755);
+    return file;
+  }
+
+  TempDir dir_;
+  std::string saved_path_;
+};
+
+TEST_F(LaunchCallTest, StartsAnExecutablePathWithoutArgumentsDetached) {
+  std::string marker = dir_.File("ran");
+  int leaked = open("/dev/null", O_RDONLY);  // no close-on-exec: must not reach the program
+  LaunchCall(MakeRecorder("program one", marker));
+  std::string record = WaitForFile(marker);
+  close(leaked);
+
+  EXPECT_NE(record.find("args=0:\n"), std::string::npos) << record;
+  EXPECT_EQ(record.find("ppid=" + std::to_string(getpid()) + "\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("stdin=/dev/null"), std::string::npos) << record;
+  EXPECT_EQ(record.find(" " + std::to_string(leaked) + " "), std::string::npos) << record;
+}
+
+TEST_F(LaunchCallTest, FindsABareNameOnPath) {
+  std::string marker = dir_.File("ran");
+  MakeRecorder("bin/daily-tool", marker);
+  LaunchCall("daily-tool");
+  EXPECT_NE(WaitForFile(marker).find("args=0:"), std::string::npos);
+}
+
+TEST_F(LaunchCallTest, HandsOtherTextsWholeToTheOpener) {
+  std::string marker = dir_.File("opened");
+  MakeRecorder("bin/xdg-open", marker);
+  // Neither split at the blank nor passed through a shell.
+  LaunchCall("notes.txt; touch pwned");
+  EXPECT_NE(WaitForFile(marker).find("args=1:notes.txt; touch pwned\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST_F(LaunchCallTest, ANonExecutablePathGoesToTheOpener) {
+  std::string marker = dir_.File("opened");
+  MakeRecorder("bin/xdg-open", marker);
+  std::string document = dir_.File("letter.txt");
+  TempDir::WriteFile(document, "hello");
+  LaunchCall(document);
+  EXPECT_NE(WaitForFile(marker).find("args=1:" + document + "\n"), std::string::npos);
+}
+
+TEST_F(LaunchCallTest, EmptyTextOrNoOpenerStartsNothing) {
+  LaunchCall("");
+  LaunchCall("unknown-thing");  // no opener installed on this PATH
+  std::string marker = dir_.File("opened");
+  MakeRecorder("bin/xdg-open", marker);
+  LaunchCall("");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "rotation/launch_call.h"
+
+void LaunchCall(const std::string& command_text) {
+  // The shell's default action on the whole text, minimized; the result is
+  // deliberately not looked at.
+  ShellExecuteA(nullptr, nullptr, command_text.c_str(), nullptr, nullptr, SW_SHOWMINIMIZED);
+}
