@@ -40,6 +40,7 @@ std::optional<std::string> FindOnPath(const std::string& name) {
 // What to execute for a command text: the program itself when the text names
 // an executable, else the desktop's opener with the text as its argument.
 std::vector<std::string> CommandFor(const std::string& command_text) {
+  if (command_text.empty()) return {};
   if (command_text.find('/') != std::string::npos) {
     if (IsExecutableFile(command_text)) return {command_text};
   } else if (auto program = FindOnPath(command_text)) {

@@ -39,14 +39,15 @@ class LaunchCallTest : public ::testing::Test {
   void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
 
   // A program that records its arguments, its parent, its standard input and
-  // the descriptors it inherited.
+  // whether it inherited descriptor 57.
   std::string MakeRecorder(const std::string& relative, const std::string& marker) {
     std::string file = dir_.File(relative);
     TempDir::WriteFile(file,
                        "#!/bin/sh\n"
                        "{ echo \"args=$#:$*\"; echo \"ppid=$PPID\";"
-                       " echo \"stdin=$(readlink /proc/self/fd/0)\";"
-                       " echo \"fds=$(ls /proc/$$/fd | tr '\\n' ' ')\"; echo END; } > '" +
+                       " echo \"stdin=$(/usr/bin/readlink /proc/$$/fd/0)\";"
+                       " if [ -e /proc/$$/fd/57 ]; then echo inherited; fi;"
+                       " echo END; } > '" +
                            marker + "'\n");
     chmod(file.c_str(), 0755);
     return file;
@@ -58,7 +59,10 @@ class LaunchCallTest : public ::testing::Test {
 
 TEST_F(LaunchCallTest, StartsAnExecutablePathWithoutArgumentsDetached) {
   std::string marker = dir_.File("ran");
-  int leaked = open("/dev/null", O_RDONLY);  // no close-on-exec: must not reach the program
+  // A descriptor without close-on-exec must not reach the program either.
+  int opened = open("/dev/null", O_RDONLY);
+  int leaked = dup2(opened, 57);
+  close(opened);
   LaunchCall(MakeRecorder("program one", marker));
   std::string record = WaitForFile(marker);
   close(leaked);
@@ -66,7 +70,7 @@ TEST_F(LaunchCallTest, StartsAnExecutablePathWithoutArgumentsDetached) {
   EXPECT_NE(record.find("args=0:\n"), std::string::npos) << record;
   EXPECT_EQ(record.find("ppid=" + std::to_string(getpid()) + "\n"), std::string::npos) << record;
   EXPECT_NE(record.find("stdin=/dev/null"), std::string::npos) << record;
-  EXPECT_EQ(record.find(" " + std::to_string(leaked) + " "), std::string::npos) << record;
+  EXPECT_EQ(record.find("inherited"), std::string::npos) << record;
 }
 
 TEST_F(LaunchCallTest, FindsABareNameOnPath) {
