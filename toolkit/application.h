@@ -5,7 +5,6 @@
 // error that escapes a handler in the error box, and destroys the windows
 // when the loop has ended.
 
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -66,8 +65,9 @@ class TApplication {
 
   /// The last-resort box for the error being handled (call inside a catch):
   /// LastResortText, caption "Application Error", stop icon, one OK, no
-  /// owner. Never throws.
-  void ShowLastResortError(std::uintptr_t address) noexcept;
+  /// owner; the address given is that of the code that called this. Never
+  /// throws.
+  void ShowLastResortError() noexcept;
 
   /// Closing `form`: the quit request for the main window, hiding otherwise.
   void CloseForm(TForm& form);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/backend.h"
@@ -82,6 +83,8 @@ class TForm : public WindowEvents {
   /// Declares the fields and handlers the layout may name. Called once,
   /// while the layout is read.
   virtual void DeclareBindings(FormBindings& bindings) = 0;
+  /// The layout text: the resource named after the class in capitals.
+  virtual std::string_view LayoutText() const;
 
  private:
   friend class TApplication;

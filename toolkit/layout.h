@@ -50,6 +50,9 @@ class LayoutReader {
  public:
   LayoutReader(const LayoutObject& object, std::string_view resource);
 
+  const LayoutObject& Object() const { return object_; }
+  const std::string& Resource() const { return resource_; }
+
   std::string Text(std::string_view property, const std::string& fallback) const;
   int Integer(std::string_view property, int fallback) const;
   bool Boolean(std::string_view property, bool fallback) const;  // True / False
@@ -61,7 +64,6 @@ class LayoutReader {
   [[noreturn]] void Fail(const std::string& what, int line = 0) const;
 
  private:
-  const LayoutProperty& Get(std::string_view property) const;
   const LayoutObject& object_;
   std::string resource_;
 };

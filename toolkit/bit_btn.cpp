@@ -1,0 +1,22 @@
+#include "toolkit/bit_btn.h"
+
+#include "toolkit/layout.h"
+
+TBitBtn::TBitBtn(TForm& owner, const LayoutReader& layout)
+    : TControl(owner, ControlKind::kBitBtn, layout) {
+  std::string kind = layout.Word("Kind", "bkCustom");
+  bool ok = kind == "bkOK";
+  bool cancel = kind == "bkCancel";
+  if (!ok && !cancel && kind != "bkCustom") layout.Fail("unknown Kind " + kind);
+  Spec().text = layout.Text("Caption", ok ? "OK" : cancel ? "Cancel" : "");
+  Spec().glyph = layout.Word("Glyph", ok ? "BBOK" : cancel ? "BBCANCEL" : "");
+  default_ = layout.Boolean("Default", ok);
+  cancel_ = layout.Boolean("Cancel", cancel);
+  Spec().is_default = default_;
+}
+
+void TBitBtn::Click() {
+  if (Enabled() && OnClick) OnClick();
+}
+
+void TBitBtn::OnClicked() { Click(); }

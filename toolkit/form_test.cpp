@@ -1,0 +1,265 @@
+#include "toolkit/form.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "settings/exceptions.h"
+#include "toolkit/application.h"
+#include "toolkit/bit_btn.h"
+#include "toolkit/edit.h"
+#include "toolkit/errors.h"
+#include "toolkit/spin_edit.h"
+#include "toolkit/static_text.h"
+#include "toolkit/testing/fake_backend.h"
+#include "toolkit/testing/test_form.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// Two edits, a count field, a label and two buttons, listed out of tab order.
+constexpr const char* kLayout = R"(form frmDialog: TTestForm
+  Caption = "Dialog"
+  ClientWidth = 200
+  ClientHeight = 100
+  BorderStyle = bsToolWindow
+  control B: TEdit
+    Left = 1
+    Top = 2
+    Width = 3
+    Height = 4
+    TabOrder = 1
+    Text = "bee"
+  end
+  control A: TEdit
+    TabOrder = 0
+    Text = "ay"
+  end
+  control Count: TSpinEdit
+    TabOrder = 2
+    MinValue = 1
+    MaxValue = 5
+    Value = 5
+    OnChange = CountChange
+  end
+  control Label: TStaticText
+    TabOrder = 3
+    Caption = "Label"
+  end
+  control Ok: TBitBtn
+    TabOrder = 4
+    Kind = bkOK
+    OnClick = OkClick
+  end
+  control Cancel: TBitBtn
+    TabOrder = 5
+    Kind = bkCancel
+    OnClick = CancelClick
+  end
+end
+)";
+
+class FormTest : public ::testing::Test {
+ protected:
+  FormTest() {
+    application.CreateForm(
+        form, TestForm::Setup{kLayout,
+                              {{"CountChange", [this] { changes.push_back(count->Text()); }},
+                               {"OkClick", [this] { clicks.push_back("ok"); }},
+                               {"CancelClick", [this] { clicks.push_back("cancel"); }}},
+                              [this](FormBindings& b) {
+                                b.Field("A", a);
+                                b.Field("B", b_edit);
+                                b.Field("Count", count);
+                                b.Field("Ok", ok);
+                              }});
+    form->Show();
+  }
+  FakeControlPeer& Peer(const std::string& name) { return backend.Window("frmDialog").Control(name); }
+  std::string Focused() {
+    TControl* active = form->ActiveControl();
+    return active ? active->Name() : "";
+  }
+
+  FakeBackend backend;
+  TApplication application{backend};
+  TestForm* form = nullptr;
+  TEdit* a = nullptr;
+  TEdit* b_edit = nullptr;
+  TSpinEdit* count = nullptr;
+  TBitBtn* ok = nullptr;
+  std::vector<std::string> changes;
+  std::vector<std::string> clicks;
+};
+
+TEST_F(FormTest, BuildsWindowAndControlsFromTheLayout) {
+  const WindowSpec& window = backend.Window("frmDialog").spec();
+  EXPECT_EQ(window.caption, "Dialog");
+  EXPECT_TRUE(window.size_is_client);
+  EXPECT_EQ(window.width, 200);
+  EXPECT_EQ(window.border, BorderStyle::kToolWindow);
+  EXPECT_EQ(window.font_name, "MS Sans Serif");
+  EXPECT_EQ(window.font_pixel_height, 11);
+  EXPECT_EQ(Peer("B").spec().bounds, (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(Peer("Count").spec().text, "5");
+  EXPECT_EQ(Peer("Ok").spec().text, "OK");
+  EXPECT_EQ(Peer("Ok").spec().glyph, "BBOK");
+  EXPECT_TRUE(Peer("Ok").spec().is_default);
+  EXPECT_EQ(Peer("Cancel").spec().text, "Cancel");
+  EXPECT_EQ(Peer("Cancel").spec().glyph, "BBCANCEL");
+  EXPECT_EQ(b_edit->Text(), "bee");
+  EXPECT_TRUE(changes.empty()) << "creating the window is no change";
+}
+
+TEST_F(FormTest, FirstActivationFocusesTheFirstTabStopAndSelectsItsText) {
+  EXPECT_EQ(Focused(), "A");
+  EXPECT_TRUE(Peer("A").selected());
+  Peer("B").Click();
+  Peer("A").Click();
+  backend.Window("frmDialog").Deactivate();
+  backend.Window("frmDialog").Reactivate();
+  EXPECT_EQ(Focused(), "A") << "only the first activation moves the focus";
+  EXPECT_FALSE(Peer("A").selected()) << "neither a mouse click nor reactivation selects";
+}
+
+TEST_F(FormTest, TabAndShiftTabFollowTheTabOrderWrapSkipDisabledAndSelect) {
+  std::vector<std::string> forward;
+  for (int i = 0; i < 5; ++i) {
+    backend.Window("frmDialog").focus->Press(Key::kTab);
+    forward.push_back(Focused());
+  }
+  EXPECT_THAT(forward, ElementsAre("B", "Count", "Ok", "Cancel", "A"));
+  EXPECT_TRUE(Peer("A").selected());
+
+  b_edit->SetEnabled(false);
+  Peer("A").Press(Key::kTab, {.shift = true});
+  EXPECT_EQ(Focused(), "Cancel");
+  Peer("Cancel").Press(Key::kTab);
+  Peer("A").Press(Key::kTab);
+  EXPECT_EQ(Focused(), "Count") << "the disabled edit is skipped";
+  EXPECT_TRUE(Peer("Count").selected());
+}
+
+TEST_F(FormTest, EnterEscAndSpaceClickButtonsByWhereTheFocusIs) {
+  Peer("B").Press(Key::kEnter);
+  Peer("B").Press(Key::kEscape);
+  Peer("B").Press(Key::kEnter, {.shift = true});
+  Peer("Cancel").Click();
+  Peer("Cancel").Press(Key::kEnter);
+  Peer("Cancel").Press(Key::kSpace);
+  Peer("Ok").Click();
+  Peer("Ok").Press(Key::kEscape);
+  EXPECT_THAT(clicks, ElementsAre("ok", "cancel", "cancel", "cancel", "cancel", "ok", "cancel"));
+
+  clicks.clear();
+  int beeps = backend.beeps;
+  Peer("Count").Click();
+  Peer("Count").Press(Key::kEnter);
+  Peer("Count").Press(Key::kEscape);
+  EXPECT_TRUE(clicks.empty()) << "Enter and Esc stay with the count field";
+  EXPECT_EQ(backend.beeps, beeps + 1) << "Enter is rejected with a beep there";
+  EXPECT_EQ(count->Text(), "5");
+}
+
+TEST_F(FormTest, ADisabledButtonDoesNotClick) {
+  ok->SetEnabled(false);
+  Peer("A").Press(Key::kEnter);
+  ok->Click();
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_FALSE(Peer("Ok").enabled());
+}
+
+TEST_F(FormTest, CountFieldTypingFiltersAndReportsEachRealChangeOnce) {
+  Peer("Count").Click();
+  Peer("Count").Type("\b");
+  Peer("Count").Type("x 7");
+  EXPECT_EQ(count->Text(), "7");
+  EXPECT_EQ(count->Value(), 7);
+  EXPECT_EQ(backend.beeps, 2);
+  Peer("Count").Paste("a");
+  EXPECT_EQ(count->Text(), "7a") << "pasted text is not filtered";
+  EXPECT_EQ(count->Value(), 1);
+  EXPECT_THAT(changes, ElementsAre("", "7", "7a"));
+}
+
+TEST_F(FormTest, CountFieldStepsByKeysAndButtonsAndStaysQuietAtTheBounds) {
+  Peer("A").Click();
+  Peer("Count").ClickStep(+1);
+  EXPECT_EQ(Focused(), "Count") << "pressing a step button moves the focus to the field";
+  EXPECT_TRUE(Peer("Count").selected());
+  EXPECT_TRUE(changes.empty()) << "a step at the bound already shown is no change";
+  Peer("Count").Press(Key::kDown);
+  Peer("Count").ClickStep(-1);
+  Peer("Count").Type("\b\b");
+  Peer("Count").Press(Key::kUp);
+  EXPECT_THAT(changes, ElementsAre("4", "3", "", "2"));
+}
+
+TEST_F(FormTest, LeavingTheCountFieldPullsItIntoRangeBeforeTheNextControlActs) {
+  Peer("Count").Click();
+  Peer("Count").Type("9");
+  ASSERT_EQ(count->Text(), "59");
+  backend.Window("frmDialog").Deactivate();
+  EXPECT_EQ(count->Text(), "59") << "focus to another window does not leave the field";
+  form->Peer();  // still there
+  form->Application();
+  ok->OnClick = [this] { clicks.push_back("ok with " + count->Text()); };
+  Peer("Ok").Click();
+  EXPECT_THAT(clicks, ElementsAre("ok with 5"));
+  EXPECT_THAT(changes, ElementsAre("59", "5"));
+
+  Peer("Count").Click();
+  Peer("Count").Type("\b-");
+  Peer("Count").Press(Key::kTab);
+  EXPECT_EQ(count->Text(), "-") << "a text that is no number stays";
+  Peer("Count").Click();
+  Peer("Count").Type("3");
+  Peer("Count").Press(Key::kTab, {.shift = true});
+  EXPECT_EQ(count->Text(), "1");
+}
+
+TEST_F(FormTest, AnErrorInAHandlerIsShownAndTheControlsGoOn) {
+  ok->OnClick = [] { throw EIniFileException("Unable to write to /x.ini"); };
+  Peer("A").Press(Key::kEnter);
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_EQ(backend.boxes[0].text, "Unable to write to /x.ini.");
+  Peer("A").Press(Key::kTab);
+  EXPECT_EQ(Focused(), "B");
+}
+
+TEST(FormLayoutTest, TheLayoutMustMatchTheClass) {
+  struct Case {
+    const char* layout;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"form f: TTestForm\n  Colour = clRed\nend\n", "TTESTFORM line 2: TTestForm has no property Colour"},
+      {"form f: TTestForm\n  control X: TMemo\n  end\nend\n", "TTESTFORM line 2: unknown control class TMemo"},
+      {"form f: TTestForm\n  control X: TEdit\n    OnClick = Go\n  end\nend\n",
+       "TTESTFORM line 3: TEdit has no property OnClick"},
+      {"form f: TTestForm\n  control X: TBitBtn\n    OnClick = Go\n  end\nend\n",
+       "TTESTFORM line 3: no handler Go for OnClick"},
+      {"form f: TTestForm\n  Width = 3\n  ClientWidth = 3\nend\n",
+       "TTESTFORM line 1: give Width and Height or ClientWidth and ClientHeight, not both"},
+      {"form f: TTestForm\nend\n", "TTESTFORM line 1: TTestForm has no control Wanted"},
+      {"form f: TTestForm\n  control Wanted: TStaticText\n  end\nend\n",
+       "control Wanted is of another class than its field"},
+  };
+  for (const Case& c : cases) {
+    FakeBackend backend;
+    TApplication application(backend);
+    TestForm* form = nullptr;
+    TEdit* wanted = nullptr;
+    try {
+      application.CreateForm(form, TestForm::Setup{c.layout, {}, [&](FormBindings& b) {
+                                                     b.Field("Wanted", wanted);
+                                                   }});
+      ADD_FAILURE() << c.layout;
+    } catch (const ELayoutError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(form, nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+#include "toolkit/static_text.h"
+
+#include "toolkit/layout.h"
+
+TStaticText::TStaticText(TForm& owner, const LayoutReader& layout)
+    : TControl(owner, ControlKind::kStaticText, layout) {
+  Spec().text = layout.Text("Caption", "");
+}
