@@ -1,0 +1,103 @@
+#include "toolkit/win32/application_window.h"
+
+#include "toolkit/errors.h"
+#include "toolkit/win32/win32_backend.h"
+
+ApplicationWindow::ApplicationWindow(Win32Backend& backend) : backend_(backend) {
+  WNDCLASSEXA window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = WindowProcedure;
+  window_class.hInstance = backend.Instance();
+  window_class.hIcon = LoadIconA(backend.Instance(), "MAINICON");
+  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  window_class.lpszClassName = kClassName;
+  RegisterWindowClassOnce(window_class);
+
+  // The caption and the minimise box give the taskbar entry its menu; at no
+  // size, nothing of them is ever drawn.
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
+  int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+  int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  if (!CreateWindowExA(0, kClassName, "", style, x, y, 0, 0, nullptr, nullptr, backend.Instance(),
+                       this)) {
+    throw EWindowingError("The application window cannot be made");
+  }
+  TrimSystemMenu();
+}
+
+ApplicationWindow::~ApplicationWindow() {
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+}
+
+void ApplicationWindow::SetTitle(const std::string& title) { SetWindowTextA(hwnd_, title.c_str()); }
+
+std::string ApplicationWindow::Title() const {
+  char buffer[256];
+  int length = GetWindowTextA(hwnd_, buffer, sizeof buffer);
+  return std::string(buffer, length > 0 ? length : 0);
+}
+
+void ApplicationWindow::ShowEntry() {
+  if (!IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_SHOWNA);
+}
+
+void ApplicationWindow::HideEntry() {
+  if (!minimized_) ShowWindow(hwnd_, SW_HIDE);
+}
+
+void ApplicationWindow::Minimize() { ShowWindow(hwnd_, SW_MINIMIZE); }
+
+bool ApplicationWindow::IsMinimized() const { return minimized_; }
+
+ErrorSink& ApplicationWindow::Errors() { return backend_; }
+
+LRESULT ApplicationWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_SIZE:
+      OnSize(static_cast<UINT>(wparam));
+      break;
+    case WM_ACTIVATE:
+      if (OnActivate(LOWORD(wparam), HIWORD(wparam) != 0)) return 0;
+      break;
+    case WM_SYSCOMMAND:
+      // The window never takes a size or a place of its own.
+      switch (wparam & 0xFFF0) {
+        case SC_MAXIMIZE:
+        case SC_SIZE:
+        case SC_MOVE:
+          return 0;
+      }
+      break;
+  }
+  return Default(message, wparam, lparam);
+}
+
+void ApplicationWindow::OnClose() { backend_.CloseMainWindow(); }
+
+void ApplicationWindow::OnSize(UINT kind) {
+  if (kind == SIZE_MINIMIZED && !minimized_) {
+    minimized_ = true;
+    backend_.ApplicationMinimized();
+  } else if (kind != SIZE_MINIMIZED && minimized_) {
+    minimized_ = false;
+    backend_.ApplicationRestored();
+  }
+}
+
+bool ApplicationWindow::OnActivate(UINT state, bool minimized) {
+  // Activating the taskbar entry activates the window the user worked in.
+  if (state == WA_INACTIVE || minimized) return false;
+  return backend_.ActivateLastWindow();
+}
+
+void ApplicationWindow::TrimSystemMenu() {
+  HMENU menu = GetSystemMenu(hwnd_, FALSE);
+  if (menu == nullptr) return;
+  // Left: restore, minimise and close.
+  DeleteMenu(menu, SC_MOVE, MF_BYCOMMAND);
+  DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+  DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+}

@@ -1,0 +1,215 @@
+#include "toolkit/win32/form_window.h"
+
+#include "toolkit/errors.h"
+#include "toolkit/win32/native_controls.h"
+#include "toolkit/win32/win32_backend.h"
+
+namespace {
+
+struct FrameStyle {
+  DWORD style;
+  DWORD ex_style;
+};
+
+FrameStyle FrameStyleFor(BorderStyle border) {
+  switch (border) {
+    case BorderStyle::kToolWindow:
+      // Fixed size, small caption, the close box only.
+      return {WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW};
+    case BorderStyle::kSizeable:
+      break;
+  }
+  return {WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0};
+}
+
+int ShowCommandFor(WindowState state) {
+  switch (state) {
+    case WindowState::kMinimized:
+      return SW_SHOWMINIMIZED;
+    case WindowState::kMaximized:
+      return SW_SHOWMAXIMIZED;
+    case WindowState::kNormal:
+      break;
+  }
+  return SW_SHOWNORMAL;
+}
+
+}  // namespace
+
+FormWindow::FormWindow(Win32Backend& backend, const WindowSpec& spec, WindowEvents& events)
+    : backend_(backend), events_(events) {
+  WNDCLASSEXA window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = WindowProcedure;
+  window_class.hInstance = backend.Instance();
+  window_class.hIcon = LoadIconA(backend.Instance(), "MAINICON");
+  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kClassName;
+  RegisterWindowClassOnce(window_class);
+
+  FrameStyle frame = FrameStyleFor(spec.border);
+  RECT outer{0, 0, spec.width, spec.height};
+  if (spec.size_is_client) AdjustWindowRectEx(&outer, frame.style, FALSE, frame.ex_style);
+
+  // The face is given as a character height: a negative font height.
+  font_ = CreateFontA(-spec.font_pixel_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, spec.font_name.c_str());
+
+  backend_.AddWindow(*this);
+  if (!CreateWindowExA(frame.ex_style, kClassName, spec.caption.c_str(), frame.style, spec.left,
+                       spec.top, outer.right - outer.left, outer.bottom - outer.top,
+                       backend.ApplicationWindowHandle(), nullptr, backend.Instance(), this)) {
+    backend_.RemoveWindow(*this);
+    if (font_ != nullptr) DeleteObject(font_);
+    throw EWindowingError("The window " + spec.name + " cannot be made");
+  }
+}
+
+FormWindow::~FormWindow() {
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  backend_.RemoveWindow(*this);
+  backend_.WindowVisibilityChanged();
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlSpec& spec,
+                                                       ControlEvents& events) {
+  return CreateNativeControl(backend_, *this, spec, events);
+}
+
+void FormWindow::Show() {
+  if (backend_.IsApplicationMinimized()) {
+    // Comes back with the application.
+    hidden_with_application_ = true;
+    return;
+  }
+  if (!IsWindowVisible(hwnd_)) ShowWindow(hwnd_, ShowCommandFor(state_));
+  backend_.WindowVisibilityChanged();
+  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (!IsIconic(hwnd_)) {
+    SetForegroundWindow(hwnd_);
+    SetActiveWindow(hwnd_);
+  }
+}
+
+void FormWindow::Hide() {
+  hidden_with_application_ = false;
+  ShowWindow(hwnd_, SW_HIDE);
+  backend_.WindowVisibilityChanged();
+}
+
+bool FormWindow::IsVisible() const {
+  return hidden_with_application_ || (hwnd_ != nullptr && IsWindowVisible(hwnd_));
+}
+
+void FormWindow::SetWindowState(WindowState state) {
+  state_ = state;
+  if (hwnd_ == nullptr || !IsWindowVisible(hwnd_)) return;
+  switch (state) {
+    case WindowState::kMinimized:
+      ShowWindow(hwnd_, SW_MINIMIZE);
+      break;
+    case WindowState::kMaximized:
+      ShowWindow(hwnd_, SW_MAXIMIZE);
+      break;
+    case WindowState::kNormal:
+      ShowWindow(hwnd_, SW_RESTORE);
+      break;
+  }
+}
+
+WindowState FormWindow::GetWindowState() const {
+  if (hidden_with_application_) return WindowState::kMinimized;
+  if (hwnd_ == nullptr || !IsWindowVisible(hwnd_)) return state_;
+  if (IsIconic(hwnd_)) return WindowState::kMinimized;
+  if (IsZoomed(hwnd_)) return WindowState::kMaximized;
+  return WindowState::kNormal;
+}
+
+void FormWindow::SetFocusOnActivation(HWND control, FocusCause cause) {
+  focus_on_activation_ = control;
+  focus_on_activation_cause_ = cause;
+}
+
+void FormWindow::HideWithApplication() {
+  if (hwnd_ == nullptr || !IsWindowVisible(hwnd_)) return;
+  hidden_with_application_ = true;
+  ShowWindow(hwnd_, SW_HIDE);
+}
+
+void FormWindow::ShowWithApplication() {
+  if (!hidden_with_application_) return;
+  hidden_with_application_ = false;
+  ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_SHOWMAXIMIZED : SW_SHOWNA);
+}
+
+ErrorSink& FormWindow::Errors() { return backend_; }
+
+LRESULT FormWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE:
+      // No close handling of the window's own: the core hides it or quits.
+      events_.CloseRequested();
+      return 0;
+    case WM_ACTIVATE:
+      if (OnActivate(LOWORD(wparam), HIWORD(wparam) != 0)) return 0;
+      break;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_MINIMIZE && OnMinimizeRequested()) return 0;
+      break;
+    case WM_COMMAND:
+      if (lparam != 0) {
+        OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+        return 0;
+      }
+      break;
+    case WM_DRAWITEM:
+      if (OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) return TRUE;
+      break;
+  }
+  return Default(message, wparam, lparam);
+}
+
+bool FormWindow::OnActivate(UINT state, bool minimized) {
+  if (state == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(hwnd_, focus)) {
+      SetFocusOnActivation(focus, FocusCause::kWindowActivation);
+    }
+    return false;
+  }
+  if (minimized) return false;
+
+  backend_.WindowActivated(*this);
+  HWND target = focus_on_activation_;
+  FocusCause cause = focus_on_activation_cause_;
+  SetFocusOnActivation(nullptr, FocusCause::kWindowActivation);
+  if (target != nullptr && IsWindow(target) && IsChild(hwnd_, target) && IsWindowEnabled(target)) {
+    backend_.FocusWithCause(target, cause);
+  } else {
+    // Keys go to the window until the core gives a control the focus.
+    SetFocus(hwnd_);
+  }
+  events_.Activated();
+  return true;
+}
+
+bool FormWindow::OnMinimizeRequested() {
+  // The core minimises the whole application for the main window; for any
+  // other window the system's own minimising goes ahead.
+  events_.MinimizeRequested();
+  return backend_.IsApplicationMinimized();
+}
+
+void FormWindow::OnCommand(HWND control, UINT notification) {
+  if (NativeControl* native = backend_.ControlFor(control)) native->OnNotification(notification);
+}
+
+bool FormWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  NativeControl* native = backend_.ControlFor(item.hwndItem);
+  if (native == nullptr) return false;
+  native->Draw(item);
+  return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// A launcher window (the Loading window, the New User window): a top-level
+// window owned by the application window, so it has no taskbar entry of its
+// own. It reports close, activation and minimise requests to the core and
+// keeps the focus of its controls across deactivation.
+
+#include <windows.h>
+
+#include <memory>
+
+#include "toolkit/backend.h"
+#include "toolkit/win32/window_procedure.h"
+
+class Win32Backend;
+
+class FormWindow final : public WindowPeer, public WindowProcedureBase<FormWindow> {
+ public:
+  static constexpr const char* kClassName = "TolvaneForm";
+
+  /// Makes the window, hidden. Throws EWindowingError when the system refuses.
+  FormWindow(Win32Backend& backend, const WindowSpec& spec, WindowEvents& events);
+  ~FormWindow() override;
+
+  // WindowPeer
+  std::unique_ptr<ControlPeer> CreateControl(const ControlSpec& spec,
+                                             ControlEvents& events) override;
+  void Show() override;
+  void Hide() override;
+  bool IsVisible() const override;
+  void SetWindowState(WindowState state) override;
+  WindowState GetWindowState() const override;
+
+  WindowEvents& Events() const { return events_; }
+  HFONT Font() const { return font_; }
+  bool IsActive() const { return hwnd_ != nullptr && GetActiveWindow() == hwnd_; }
+  /// The control that receives the focus, with `cause`, when the window is
+  /// next activated.
+  void SetFocusOnActivation(HWND control, FocusCause cause);
+  /// The application is being minimised: off the screen until it is restored.
+  void HideWithApplication();
+  void ShowWithApplication();
+
+ private:
+  friend class WindowProcedureBase<FormWindow>;
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  ErrorSink& Errors();
+
+  bool OnActivate(UINT state, bool minimized);
+  bool OnMinimizeRequested();
+  void OnCommand(HWND control, UINT notification);
+  bool OnDrawItem(const DRAWITEMSTRUCT& item);
+
+  Win32Backend& backend_;
+  WindowEvents& events_;
+  HFONT font_ = nullptr;
+  WindowState state_ = WindowState::kNormal;  // the state to show in while hidden
+  HWND focus_on_activation_ = nullptr;
+  FocusCause focus_on_activation_cause_ = FocusCause::kWindowActivation;
+  bool hidden_with_application_ = false;
+};

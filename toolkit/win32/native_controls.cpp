@@ -1,0 +1,251 @@
+#include "toolkit/win32/native_controls.h"
+
+#include "toolkit/errors.h"
+#include "toolkit/win32/form_window.h"
+#include "toolkit/win32/win32_backend.h"
+
+namespace {
+
+// The window property that leads from a subclassed control to its object.
+constexpr const char* kControlProperty = "TolvaneControl";
+
+}  // namespace
+
+// ---------------------------------------------------------------- NativeControl
+
+NativeControl::NativeControl(Win32Backend& backend, FormWindow& window, ControlEvents& events)
+    : backend_(backend), window_(window), events_(events) {}
+
+NativeControl::~NativeControl() {
+  if (hwnd_ == nullptr) return;
+  HWND hwnd = hwnd_;
+  Detach();
+  DestroyWindow(hwnd);
+}
+
+void NativeControl::Create(const char* class_name, DWORD style, DWORD ex_style,
+                           const ControlSpec& spec) {
+  HWND hwnd = CreateWindowExA(ex_style, class_name, spec.text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                              spec.bounds.left, spec.bounds.top, spec.bounds.width,
+                              spec.bounds.height, window_.Handle(), nullptr, backend_.Instance(),
+                              nullptr);
+  if (hwnd == nullptr) throw EWindowingError("The control " + spec.name + " cannot be made");
+  hwnd_ = hwnd;
+  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window_.Font()), FALSE);
+  SetPropA(hwnd, kControlProperty, this);
+  system_procedure_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProcedure)));
+  backend_.AddControl(hwnd, *this);
+}
+
+void NativeControl::Detach() {
+  backend_.RemoveControl(hwnd_);
+  SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_procedure_));
+  RemovePropA(hwnd_, kControlProperty);
+  hwnd_ = nullptr;
+}
+
+LRESULT CALLBACK NativeControl::SubclassProcedure(HWND hwnd, UINT message, WPARAM wparam,
+                                                  LPARAM lparam) {
+  auto* self = static_cast<NativeControl*>(GetPropA(hwnd, kControlProperty));
+  if (self == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
+  LRESULT result = 0;
+  try {
+    result = self->HandleMessage(message, wparam, lparam);
+  } catch (...) {
+    self->backend_.DeferError(std::current_exception());
+  }
+  if (message == WM_NCDESTROY && self->hwnd_ != nullptr) self->Detach();
+  return result;
+}
+
+LRESULT NativeControl::CallSystemClass(UINT message, WPARAM wparam, LPARAM lparam) {
+  return CallWindowProcA(system_procedure_, hwnd_, message, wparam, lparam);
+}
+
+LRESULT NativeControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  HWND hwnd = hwnd_;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // The system class takes the focus while it handles the press.
+      backend_.NoteMousePress(hwnd);
+      LRESULT result = CallSystemClass(message, wparam, lparam);
+      backend_.NoteMousePress(nullptr);
+      return result;
+    }
+    case WM_SETFOCUS: {
+      LRESULT result = CallSystemClass(message, wparam, lparam);
+      events_.FocusEntered(backend_.TakeFocusCause(hwnd));
+      return result;
+    }
+    case WM_KILLFOCUS: {
+      LRESULT result = CallSystemClass(message, wparam, lparam);
+      HWND receiver = reinterpret_cast<HWND>(wparam);
+      bool to_other_window =
+          receiver == nullptr || GetAncestor(receiver, GA_ROOT) != GetAncestor(hwnd, GA_ROOT);
+      events_.FocusLeft(to_other_window);
+      return result;
+    }
+  }
+  return CallSystemClass(message, wparam, lparam);
+}
+
+std::string NativeControl::Text() const {
+  int length = GetWindowTextLengthA(hwnd_);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  int copied = GetWindowTextA(hwnd_, text.data(), length + 1);
+  text.resize(copied > 0 ? copied : 0);
+  return text;
+}
+
+void NativeControl::SetText(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
+
+void NativeControl::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+
+void NativeControl::SetFocus() {
+  if (window_.IsActive()) {
+    backend_.FocusWithCause(hwnd_, FocusCause::kProgram);
+  } else {
+    // Setting the focus in an inactive window would activate it; it waits
+    // for the window's next activation instead.
+    window_.SetFocusOnActivation(hwnd_, FocusCause::kProgram);
+  }
+}
+
+void NativeControl::SelectAll() { SendMessageA(hwnd_, EM_SETSEL, 0, -1); }
+
+// ---------------------------------------------------------------- EditControl
+
+EditControl::EditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+                         ControlEvents& events)
+    : EditControl(backend, window, spec, events, 0) {}
+
+EditControl::EditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+                         ControlEvents& events, DWORD extra_style)
+    : NativeControl(backend, window, events) {
+  Create("EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | extra_style, WS_EX_CLIENTEDGE, spec);
+  // No length limit of the box's own.
+  SendMessageA(Handle(), EM_SETLIMITTEXT, 0, 0);
+}
+
+void EditControl::OnNotification(UINT notification) {
+  if (notification == EN_CHANGE) events_.TextChanged();
+}
+
+LRESULT EditControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CHAR) {
+    char character = static_cast<char>(wparam);
+    if (!events_.CharTyped(std::string_view(&character, 1))) return 0;
+  }
+  return NativeControl::HandleMessage(message, wparam, lparam);
+}
+
+// ---------------------------------------------------------------- SpinEditControl
+
+SpinEditControl::SpinEditControl(Win32Backend& backend, FormWindow& window,
+                                 const ControlSpec& spec, ControlEvents& events)
+    : EditControl(backend, window, spec, events, WS_CLIPCHILDREN) {
+  buttons_ = std::make_unique<StepButtons>(backend, Handle(), events);
+  // The text stops short of the buttons.
+  SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, StepButtons::kWidth));
+}
+
+void SpinEditControl::SetEnabled(bool enabled) {
+  EditControl::SetEnabled(enabled);
+  EnableWindow(buttons_->Handle(), enabled ? TRUE : FALSE);
+}
+
+// ---------------------------------------------------------------- StaticTextControl
+
+StaticTextControl::StaticTextControl(Win32Backend& backend, FormWindow& window,
+                                     const ControlSpec& spec, ControlEvents& events)
+    : NativeControl(backend, window, events) {
+  Create("STATIC", SS_LEFT, 0, spec);
+}
+
+// ---------------------------------------------------------------- BitBtnControl
+
+BitBtnControl::BitBtnControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+                             ControlEvents& events)
+    : NativeControl(backend, window, events), is_default_(spec.is_default) {
+  if (!spec.glyph.empty()) glyph_ = std::make_unique<Glyph>(backend.Instance(), spec.glyph);
+  Create("BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0, spec);
+}
+
+void BitBtnControl::OnNotification(UINT notification) {
+  if (notification == BN_CLICKED) events_.Clicked();
+}
+
+LRESULT BitBtnControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  // An owner-drawn button reports the second press of a double click as a
+  // double click and does not push; this one pushes on every press.
+  if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+  return NativeControl::HandleMessage(message, wparam, lparam);
+}
+
+void BitBtnControl::Draw(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  RECT area = item.rcItem;
+  bool pushed = (item.itemState & ODS_SELECTED) != 0;
+  bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  bool focused = (item.itemState & ODS_FOCUS) != 0;
+
+  if (is_default_ || focused) {
+    FrameRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    InflateRect(&area, -1, -1);
+  }
+  DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+
+  HGDIOBJ old_font = SelectObject(dc, window_.Font());
+  std::string caption = Text();
+  int caption_length = static_cast<int>(caption.size());
+  SIZE text{};
+  GetTextExtentPoint32A(dc, caption.c_str(), caption_length, &text);
+  int glyph = glyph_ ? glyph_->Size() : 0;
+  int gap = glyph > 0 && caption_length > 0 ? kGlyphSpacing : 0;
+
+  // Glyph and caption side by side, the pair centred; pushed, one pixel on.
+  int shift = pushed ? 1 : 0;
+  int x = area.left + (area.right - area.left - (glyph + gap + text.cx)) / 2 + shift;
+  int middle = (area.top + area.bottom) / 2 + shift;
+  if (glyph_) glyph_->Draw(dc, x, middle - glyph / 2, disabled);
+
+  int text_x = x + glyph + gap;
+  int text_y = middle - text.cy / 2;
+  int old_mode = SetBkMode(dc, TRANSPARENT);
+  if (disabled) {
+    DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(caption.c_str()), caption_length,
+               text_x, text_y, 0, 0, DST_TEXT | DSS_DISABLED);
+  } else {
+    COLORREF old_color = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    TextOutA(dc, text_x, text_y, caption.c_str(), caption_length);
+    SetTextColor(dc, old_color);
+  }
+  SetBkMode(dc, old_mode);
+  SelectObject(dc, old_font);
+
+  if (focused) {
+    RECT focus = area;
+    InflateRect(&focus, -3, -3);
+    DrawFocusRect(dc, &focus);
+  }
+}
+
+// ---------------------------------------------------------------- factory
+
+std::unique_ptr<NativeControl> CreateNativeControl(Win32Backend& backend, FormWindow& window,
+                                                   const ControlSpec& spec,
+                                                   ControlEvents& events) {
+  switch (spec.kind) {
+    case ControlKind::kEdit:
+      return std::make_unique<EditControl>(backend, window, spec, events);
+    case ControlKind::kSpinEdit:
+      return std::make_unique<SpinEditControl>(backend, window, spec, events);
+    case ControlKind::kStaticText:
+      return std::make_unique<StaticTextControl>(backend, window, spec, events);
+    case ControlKind::kBitBtn:
+      return std::make_unique<BitBtnControl>(backend, window, spec, events);
+  }
+  throw EWindowingError("The control " + spec.name + " is of no known kind");
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The native controls of a launcher window, each a system control class
+// (EDIT, STATIC, BUTTON) subclassed to report focus, mouse presses and typed
+// characters to the core:
+//   EditControl      an EDIT
+//   SpinEditControl  an EDIT with StepButtons at its right end
+//   StaticTextControl a STATIC
+//   BitBtnControl    an owner-drawn BUTTON with a glyph left of its caption
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "toolkit/backend.h"
+#include "toolkit/win32/glyph.h"
+#include "toolkit/win32/step_buttons.h"
+
+class FormWindow;
+class Win32Backend;
+
+class NativeControl : public ControlPeer {
+ public:
+  ~NativeControl() override;
+  NativeControl(const NativeControl&) = delete;
+  NativeControl& operator=(const NativeControl&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  ControlEvents& Events() const { return events_; }
+
+  /// A notification code the control sent its window in WM_COMMAND.
+  virtual void OnNotification(UINT) {}
+  /// WM_DRAWITEM for an owner-drawn control.
+  virtual void Draw(const DRAWITEMSTRUCT&) {}
+
+  // ControlPeer
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
+  void SetEnabled(bool enabled) override;
+  void SetFocus() override;
+  void SelectAll() override;
+
+ protected:
+  NativeControl(Win32Backend& backend, FormWindow& window, ControlEvents& events);
+  /// Makes the native control of a system class in the window and
+  /// subclasses it. Throws EWindowingError when the system refuses.
+  void Create(const char* class_name, DWORD style, DWORD ex_style, const ControlSpec& spec);
+
+  /// The subclass's handling; the default reports focus changes and mouse
+  /// presses and passes everything on to the system class.
+  virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT CallSystemClass(UINT message, WPARAM wparam, LPARAM lparam);
+
+  Win32Backend& backend_;
+  FormWindow& window_;
+  ControlEvents& events_;
+
+ private:
+  static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT message, WPARAM wparam,
+                                            LPARAM lparam);
+  void Detach();
+
+  HWND hwnd_ = nullptr;
+  WNDPROC system_procedure_ = nullptr;
+};
+
+class EditControl : public NativeControl {
+ public:
+  EditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+              ControlEvents& events);
+  void OnNotification(UINT notification) override;
+
+ protected:
+  /// For the spin edit: extra window styles.
+  EditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+              ControlEvents& events, DWORD extra_style);
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+};
+
+class SpinEditControl : public EditControl {
+ public:
+  SpinEditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+                  ControlEvents& events);
+  void SetEnabled(bool enabled) override;
+
+ private:
+  std::unique_ptr<StepButtons> buttons_;
+};
+
+class StaticTextControl : public NativeControl {
+ public:
+  StaticTextControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+                    ControlEvents& events);
+};
+
+class BitBtnControl : public NativeControl {
+ public:
+  static constexpr int kGlyphSpacing = 4;  // pixels between glyph and caption
+
+  BitBtnControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+                ControlEvents& events);
+  void OnNotification(UINT notification) override;
+  void Draw(const DRAWITEMSTRUCT& item) override;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  std::unique_ptr<Glyph> glyph_;
+  bool is_default_ = false;
+};
+
+/// The native control for `spec.kind`.
+std::unique_ptr<NativeControl> CreateNativeControl(Win32Backend& backend, FormWindow& window,
+                                                   const ControlSpec& spec,
+                                                   ControlEvents& events);

@@ -1,0 +1,48 @@
+#pragma once
+// The two small stacked step buttons at the right end of a spin edit, up
+// above down, drawn with the arrow bitmaps SPINUP and SPINDOWN. A left
+// press reports StepButtonPressed; releasing over the pressed button steps
+// once; held, the button also steps 400 ms after the press and then every
+// 100 ms while the pointer stays on it. The buttons never take the focus.
+
+#include <windows.h>
+
+#include "toolkit/backend.h"
+#include "toolkit/win32/window_procedure.h"
+
+class Win32Backend;
+
+class StepButtons : public WindowProcedureBase<StepButtons> {
+ public:
+  static constexpr const char* kClassName = "TolvaneStepButtons";
+  static constexpr int kWidth = 15;
+  static constexpr UINT kFirstRepeatDelay = 400;  // ms after the press
+  static constexpr UINT kRepeatInterval = 100;    // ms between later repeats
+  static constexpr UINT_PTR kRepeatTimer = 1;
+
+  /// Makes the buttons as a child of `field`, along its right end.
+  StepButtons(Win32Backend& backend, HWND field, ControlEvents& events);
+  ~StepButtons();
+
+ private:
+  friend class WindowProcedureBase<StepButtons>;
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  ErrorSink& Errors();
+
+  void OnPaint();
+  void OnButtonDown(POINT point);
+  void OnMouseMove(POINT point);
+  void OnButtonUp(POINT point);
+  void OnTimer();
+  /// +1 over the up button, -1 over the down button, 0 elsewhere.
+  int StepAt(POINT point) const;
+  void DrawButton(HDC dc, const RECT& area, HBITMAP arrow, bool pushed, bool enabled);
+  void EndPress();
+
+  Win32Backend& backend_;
+  ControlEvents& events_;
+  HBITMAP up_arrow_ = nullptr;
+  HBITMAP down_arrow_ = nullptr;
+  int pressed_ = 0;      // the step of the button held down, 0 when none
+  bool over_pressed_ = false;
+};
