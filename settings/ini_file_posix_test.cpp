@@ -1,0 +1,502 @@
+#include "settings/ini_file_posix.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "settings/calendar.h"
+#include "settings/date_format.h"
+#include "settings/exceptions.h"
+#include "settings/ini_text.h"
+#include "settings/profile_store.h"
+#include "settings/settings_file.h"
+#include "settings/testing/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+std::string ReadValue(const std::string& path, const std::string& section, const std::string& key,
+                      const std::string& fallback = "<default>") {
+  return SystemProfileStore().Read(path, section, key, fallback);
+}
+
+bool Write(const std::string& path, const std::string& section, const std::string& key,
+           const std::string& value) {
+  return SystemProfileStore().Write(path, section, key, value);
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_ino;
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// Waits for a child and gives its exit code, or -1 when it did not exit.
+int WaitFor(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `body` in a child process that file permissions apply to: as the
+// user nobody (65534) when the test runs as root, otherwise as the test's
+// own user. kUnprivilegedUnavailable when no such child can be had.
+constexpr int kUnprivilegedUnavailable = 77;
+
+int RunUnprivileged(const TempDir& dir, const std::function<bool()>& body) {
+  // Probes: a child for whom permissions hold can read the one and not the other.
+  std::string readable = dir.File(".probe-readable"), closed = dir.File(".probe-closed");
+  TempDir::WriteFile(readable, "x");
+  TempDir::WriteFile(closed, "x");
+  fs::permissions(dir.path(), fs::perms::all);  // so that nobody may enter it
+  ::chmod(readable.c_str(), 0644);
+  ::chmod(closed.c_str(), 0000);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        ::_exit(kUnprivilegedUnavailable);
+      }
+    }
+    int can_read = ::open(readable.c_str(), O_RDONLY);
+    int can_read_closed = ::open(closed.c_str(), O_RDONLY);
+    if (can_read < 0 || can_read_closed >= 0) ::_exit(kUnprivilegedUnavailable);
+    ::_exit(body() ? 0 : 1);
+  }
+  int code = WaitFor(child);
+  ::unlink(readable.c_str());
+  ::unlink(closed.c_str());
+  return code;
+}
+
+#define RUN_UNPRIVILEGED(dir, ...)                                             \
+  do {                                                                         \
+    int code_ = RunUnprivileged(dir, __VA_ARGS__);                             \
+    if (code_ == kUnprivilegedUnavailable)                                     \
+      GTEST_SKIP() << "needs root (to become nobody) or an unprivileged user"; \
+    EXPECT_EQ(code_, 0) << "the unprivileged child's checks failed";           \
+  } while (0)
+
+// ---------------------------------------------------------------- reading
+
+TEST(IniFileRead, GivesTheBytesOfTheFile) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::string bytes = "[A]\r\nx=1\0\xFF\n"s;
+  TempDir::WriteFile(file, bytes);
+  EXPECT_EQ(ReadIniFileText(file), bytes);
+}
+
+TEST(IniFileRead, NothingToReadIsTheEmptyText) {
+  TempDir dir;
+  EXPECT_EQ(ReadIniFileText(dir.File("missing.ini")), "");
+  EXPECT_EQ(ReadIniFileText(dir.File("no/such/folder.ini")), "");
+  EXPECT_EQ(ReadIniFileText(dir.path().string()), "");  // a folder
+  std::string pipe = dir.File("pipe.ini");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  EXPECT_EQ(ReadIniFileText(pipe), "");  // and it does not wait for a writer
+}
+
+TEST(IniFileRead, MissingFileGivesDefaultsAndCreatesNothing) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  EXPECT_EQ(ReadValue(file, "First", "First", "Yes"), "Yes");
+  EXPECT_EQ(ReadValue(file, "Programs", "0", ""), "");
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+TEST(IniFileRead, FolderWhereTheFileShouldBe) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  fs::create_directory(file);
+  EXPECT_EQ(ReadValue(file, "First", "First", "Yes"), "Yes");
+}
+
+TEST(IniFileRead, UnreadableFileGivesDefaults) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[First]\nFirst=No\n");
+  ::chmod(file.c_str(), 0000);
+  RUN_UNPRIVILEGED(dir, [&] {
+    return ReadIniFileText(file).empty() && ReadValue(file, "First", "First", "Yes") == "Yes";
+  });
+}
+
+TEST(IniFileRead, BinaryJunkAndNulBytes) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::mt19937 random(4242);
+  std::string junk(64 * 1024, '\0');
+  for (char& c : junk) c = static_cast<char>(random());
+  TempDir::WriteFile(file, junk);
+  ReadValue(file, "Next", "Date");  // whatever it finds, it does not fail
+  TempDir::WriteFile(file, junk + "\n[Next]\nDate=1/2/03\n" + junk);
+  EXPECT_EQ(ReadValue(file, "Next", "Date"), "1/2/03");
+  TempDir::WriteFile(file, std::string(1000, '\0') + "\n[Next]\n\0\0\nDate=x\0y\n"s);
+  EXPECT_EQ(ReadValue(file, "Next", "Date"), "x");
+}
+
+TEST(IniFileRead, TenMegabyteFileAndMegabyteLines) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::string text = "[Junk]\n";
+  std::string line(1 << 20, 'j');
+  while (text.size() < 10 * 1024 * 1024) text += line + "\r\n";
+  text += "[Next]\r\nDate=" + std::string(1 << 20, 'd') + "\n[First]\nFirst=No";
+  TempDir::WriteFile(file, text);
+  EXPECT_EQ(ReadValue(file, "First", "First"), "No");
+  EXPECT_EQ(ReadValue(file, "Next", "Date"), std::string(2047, 'd'));
+  EXPECT_EQ(ReadValue(file, "Junk", "x"), "<default>");
+
+  ASSERT_TRUE(Write(file, "First", "First", "Yes"));
+  EXPECT_EQ(ReadValue(file, "First", "First"), "Yes");
+  std::string written = TempDir::ReadFile(file);
+  EXPECT_EQ(written.size(), text.size() + 1);
+  EXPECT_EQ(written.compare(0, text.size() - 2, text, 0, text.size() - 2), 0);
+}
+
+TEST(IniFileRead, ByteOrderMarkAndMixedLineEndings) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "\xEF\xBB\xBF[First]\r\nFirst=No\n[Next]\rDate=1/2/03\r\n");
+  EXPECT_EQ(ReadValue(file, "First", "First"), "No");
+  EXPECT_EQ(ReadValue(file, "Next", "Date"), "1/2/03");
+}
+
+// ---------------------------------------------------------------- writing
+
+TEST(IniFileWrite, CreatesTheFileWithLf) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  ASSERT_TRUE(Write(file, "Next", "Date", "1/2/03"));
+  ASSERT_TRUE(Write(file, "First", "First", "No"));
+  EXPECT_EQ(TempDir::ReadFile(file), "[Next]\nDate=1/2/03\n\n[First]\nFirst=No\n");
+  EXPECT_EQ(ModeOf(file), 0666 & ~CurrentUmask());
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+}
+
+TEST(IniFileWrite, EveryWriteIsReadBack) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  ASSERT_TRUE(Write(file, "Programs", "0", "notepad"));
+  ASSERT_TRUE(Write(file, "Programs", "1", ""));
+  EXPECT_EQ(ReadValue(file, "Programs", "0"), "notepad");
+  EXPECT_EQ(ReadValue(file, "Programs", "1", "Yes"), "");
+  ASSERT_TRUE(Write(file, "Programs", "0", "calc"));
+  EXPECT_EQ(ReadValue(file, "Programs", "0"), "calc");
+}
+
+TEST(IniFileWrite, KeepsEveryOtherByte) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::string before =
+      "; hand-written\r\n\r\n[Next]\r\n  Date = 1/2/03  \r\nodd line\n\0junk\xFF\r\n"s;
+  std::string after = "\r\n[First]\r\nFirst=Yes";
+  TempDir::WriteFile(file, before + after);
+  ASSERT_TRUE(Write(file, "Next", "Date", "1/3/03"));
+  EXPECT_EQ(TempDir::ReadFile(file),
+            "; hand-written\r\n\r\n[Next]\r\n  Date = 1/3/03\r\nodd line\n\0junk\xFF\r\n"s + after);
+  ASSERT_TRUE(Write(file, "First", "First", "No"));
+  ASSERT_TRUE(Write(file, "today", "program", "notepad"));
+  EXPECT_EQ(TempDir::ReadFile(file),
+            "; hand-written\r\n\r\n[Next]\r\n  Date = 1/3/03\r\nodd line\n\0junk\xFF\r\n"
+            "\r\n[First]\r\nFirst=No\r\n\r\n[today]\r\nprogram=notepad\r\n"s);
+}
+
+TEST(IniFileWrite, KeepsThePermissionBits) {
+  for (mode_t mode : {0600, 0640, 0604, 0664, 0755}) {
+    TempDir dir;
+    std::string file = dir.File("loader.ini");
+    TempDir::WriteFile(file, "[A]\nx=1\n");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    ASSERT_TRUE(Write(file, "A", "x", "2"));
+    EXPECT_EQ(ModeOf(file), mode);
+    EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=2\n");
+  }
+}
+
+TEST(IniFileWrite, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  ino_t before = InodeOf(file);
+  ASSERT_TRUE(Write(file, "A", "x", "2"));
+  EXPECT_NE(InodeOf(file), before);  // a new file renamed over the old one
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+}
+
+TEST(IniFileWrite, UnchangedTextIsNotRewritten) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  ino_t before = InodeOf(file);
+  ASSERT_TRUE(Write(file, "A", "x", "1"));
+  EXPECT_EQ(InodeOf(file), before);
+}
+
+TEST(IniFileWrite, WritesThroughSymbolicLinks) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "real");
+  fs::create_directory(dir.path() / "links");
+  std::string target = dir.File("real/loader.ini");
+  TempDir::WriteFile(target, "[A]\nx=1\n");
+  ::chmod(target.c_str(), 0640);
+  std::string absolute = dir.File("links/absolute.ini");
+  std::string relative = dir.File("links/relative.ini");
+  std::string chained = dir.File("links/chained.ini");
+  fs::create_symlink(target, absolute);
+  fs::create_symlink("../real/loader.ini", relative);
+  fs::create_symlink("relative.ini", chained);
+
+  ASSERT_TRUE(Write(absolute, "A", "x", "2"));
+  ASSERT_TRUE(Write(relative, "A", "y", "3"));
+  ASSERT_TRUE(Write(chained, "A", "z", "4"));
+  EXPECT_EQ(TempDir::ReadFile(target), "[A]\nx=2\ny=3\nz=4\n");
+  EXPECT_EQ(ReadValue(chained, "A", "x"), "2");
+  EXPECT_TRUE(fs::is_symlink(absolute));
+  EXPECT_TRUE(fs::is_symlink(relative));
+  EXPECT_TRUE(fs::is_symlink(chained));
+  EXPECT_EQ(fs::read_symlink(relative), "../real/loader.ini");
+  EXPECT_EQ(ModeOf(target), 0640u);
+  EXPECT_EQ(Entries(dir.path() / "real"), std::set<std::string>{"loader.ini"});
+  EXPECT_EQ(Entries(dir.path() / "links"),
+            (std::set<std::string>{"absolute.ini", "chained.ini", "relative.ini"}));
+}
+
+TEST(IniFileWrite, DanglingLinkCreatesItsTarget) {
+  TempDir dir;
+  std::string link = dir.File("loader.ini");
+  fs::create_symlink("target.ini", link);
+  ASSERT_TRUE(Write(link, "A", "x", "1"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(TempDir::ReadFile(dir.File("target.ini")), "[A]\nx=1\n");
+}
+
+TEST(IniFileWrite, FolderWhereTheFileShouldBeFails) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  fs::create_directory(file);
+  EXPECT_FALSE(Write(file, "A", "x", "1"));
+  EXPECT_TRUE(fs::is_directory(file));
+  EXPECT_TRUE(fs::is_empty(file));
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+}
+
+TEST(IniFileWrite, MissingFolderFails) {
+  TempDir dir;
+  EXPECT_FALSE(Write(dir.File("missing/loader.ini"), "A", "x", "1"));
+  EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+TEST(IniFileWrite, RefusedEditLeavesTheFile) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  EXPECT_FALSE(UpdateIniFile(file, [](std::string_view) { return std::nullopt; }));
+  EXPECT_FALSE(Write(file, "A\nB", "x", "2"));  // a name that is no single line
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=1\n");
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+  EXPECT_FALSE(UpdateIniFile(dir.File("new.ini"), [](std::string_view) { return std::nullopt; }));
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+}
+
+TEST(IniFileWrite, FailedWriteOfTheNewTextLeavesFileAndFolderAsTheyWere) {
+  // As when the disk is full: the new text cannot be written out whole.
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  const std::string before = "[A]\r\nx=1\r\n";
+  TempDir::WriteFile(file, before);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {
+      4096, 4096
+    };
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    bool refused = !Write(file, "A", "x", std::string(8000, 'v')) &&
+                   !Write(dir.File("new.ini"), "A", "x", std::string(8000, 'v'));
+    bool small_ok = Write(file, "A", "y", "2");  // within the limit it still works
+    ::_exit(refused && small_ok ? 0 : 1);
+  }
+  EXPECT_EQ(WaitFor(child), 0);
+  EXPECT_EQ(TempDir::ReadFile(file), before + "y=2\r\n");
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+}
+
+// --------------------------------------------- writes refused by permissions
+
+TEST(IniFileWriteRefused, SanityAnUnprivilegedWriterCanWriteAWritableFile) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  ::chmod(file.c_str(), 0666);
+  RUN_UNPRIVILEGED(dir, [&] { return Write(file, "A", "x", "2") && Write(file, "B", "y", "3"); });
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=2\n\n[B]\ny=3\n");
+  EXPECT_EQ(ModeOf(file), 0666u);
+}
+
+TEST(IniFileWriteRefused, ReadOnlyFileInAWritableFolder) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[A]\r\nx=1\r\n");
+  ::chmod(file.c_str(), 0444);
+  RUN_UNPRIVILEGED(dir, [&] {
+    return !Write(file, "A", "x", "2") && !Write(file, "B", "y", "2") &&
+           ReadValue(file, "A", "x") == "1";
+  });
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(ModeOf(file), 0444u);
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+}
+
+TEST(IniFileWriteRefused, WritableFileInAFolderThatCannotBeWritten) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "app");
+  std::string file = dir.File("app/loader.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  ::chmod(file.c_str(), 0666);
+  ::chmod((dir.path() / "app").c_str(), 0555);
+  RUN_UNPRIVILEGED(dir, [&] { return !Write(file, "A", "x", "2"); });
+  ::chmod((dir.path() / "app").c_str(), 0755);
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=1\n");
+  EXPECT_EQ(Entries(dir.path() / "app"), std::set<std::string>{"loader.ini"});
+}
+
+TEST(IniFileWriteRefused, NewFileInAFolderThatCannotBeWritten) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "app");
+  ::chmod((dir.path() / "app").c_str(), 0555);
+  std::string file = dir.File("app/loader.ini");
+  RUN_UNPRIVILEGED(dir, [&] { return !Write(file, "A", "x", "1"); });
+  ::chmod((dir.path() / "app").c_str(), 0755);
+  EXPECT_TRUE(Entries(dir.path() / "app").empty());
+}
+
+TEST(IniFileWriteRefused, SettingsObjectRaisesTheWriteError) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "app");
+  ::chmod((dir.path() / "app").c_str(), 0555);
+  std::string file = dir.File("app/loader.ini");
+  RUN_UNPRIVILEGED(dir, [&] {
+    DateFormatSettings format;
+    SettingsContext context{SystemProfileStore(), format, SystemClock()};
+    TIniFile settings(file, context);
+    try {
+      settings.WriteString("First", "First", "No");
+    } catch (const EIniFileException& error) {
+      return std::string(error.what()) == "Unable to write to " + file &&
+             settings.ReadString("First", "First", "Yes") == "Yes";
+    }
+    return false;
+  });
+}
+
+// ---------------------------------------------------------------- concurrency
+
+TEST(IniFileConcurrency, WritersOfSeveralProcessesLoseNoKey) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "; shared by all\n[Common]\nstart=1\n");
+  constexpr int kProcesses = 8, kKeys = 12, kRounds = 3;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      bool ok = true;
+      std::string section = "Writer" + std::to_string(p % 3);
+      for (int round = 0; round < kRounds; ++round) {
+        for (int k = 0; k < kKeys; ++k) {
+          std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+          ok = Write(file, section, key, std::to_string(round)) && ok;
+          ok = Write(file, "Common", "last", key) && ok;
+        }
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) EXPECT_EQ(WaitFor(child), 0);
+
+  std::string text = TempDir::ReadFile(file);
+  for (int p = 0; p < kProcesses; ++p) {
+    std::string section = "Writer" + std::to_string(p % 3);
+    for (int k = 0; k < kKeys; ++k) {
+      std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+      EXPECT_EQ(FindIniValue(text, section, key), std::to_string(kRounds - 1)) << key;
+    }
+  }
+  EXPECT_EQ(FindIniValue(text, "Common", "start"), "1");
+  EXPECT_TRUE(FindIniValue(text, "Common", "last").has_value());
+  EXPECT_EQ(text.rfind("; shared by all\n[Common]\nstart=1\n", 0), 0u);
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+}
+
+TEST(IniFileConcurrency, ReadersNeverSeeAHalfWrittenFile) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  const std::string a(300000, 'a'), b(300000, 'b');
+  const std::string with_a = "[Big]\nvalue=" + a + "\n[End]\nmark=1\n";
+  const std::string with_b = "[Big]\nvalue=" + b + "\n[End]\nmark=1\n";
+  TempDir::WriteFile(file, with_a);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = true;
+    for (int round = 0; round < 40; ++round)
+      ok = Write(file, "Big", "value", round % 2 ? a : b) && ok;
+    ::_exit(ok ? 0 : 1);
+  }
+  int reads = 0, torn = 0;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    std::string text = ReadIniFileText(file);
+    ++reads;
+    if (text != with_a && text != with_b) ++torn;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(torn, 0);
+}
+
+}  // namespace
