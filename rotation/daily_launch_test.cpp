@@ -10,6 +10,7 @@
 #include "settings/exceptions.h"
 #include "settings/testing/fake_clock.h"
 #include "settings/testing/memory_profile_store.h"
+#include "settings/testing/temp_dir.h"
 
 namespace {
 
@@ -265,6 +266,38 @@ TEST_F(DailyLaunchTest, DatesThatDoNotReadBackMakeEveryStartARotation) {
   EXPECT_EQ(Stored("Next", "Date"), "23-Dec-26");
   EXPECT_EQ(Run()[1], "launch 'beta'");
   EXPECT_EQ(Run()[1], "launch 'gamma'");
+}
+
+// The decision on the platform's own settings store and a real file.
+TEST(DailyLaunchOnFileTest, FirstStartCreatesTheFileWithTomorrowThenSetupAndRotationFollow) {
+  TempDir dir;
+  std::string path = dir.File("tolvane-loader.ini");
+  DateFormatSettings format;
+  FakeClock clock({2026, 12, 22});
+  SettingsContext context{SystemProfileStore(), format, clock};
+  EventLog log;
+  RecordingHost host(log);
+
+  RunDailyLaunchDecision(path, context, host);
+  EXPECT_EQ(log, (EventLog{"setup"}));
+  TIniFile ini(path, context);
+  EXPECT_EQ(ini.ReadString("Next", "Date", ""), kTomorrow);
+  EXPECT_EQ(ini.ReadString("First", "First", "missing"), "missing");
+
+  // What confirming the New User window with two programs writes.
+  ini.WriteString("First", "First", "No");
+  ini.WriteInteger("Next", "Program", 0);
+  ini.WriteInteger("Programs", "Total", 1);
+  ini.WriteString("Programs", "0", "first program");
+  ini.WriteString("Programs", "1", "second program");
+
+  for (const char* expected : {"first program", "second program", "first program"}) {
+    clock.Advance(1);
+    log.clear();
+    RunDailyLaunchDecision(path, context, host);
+    EXPECT_EQ(log, (EventLog{"launch '" + std::string(expected) + "'", "quit"}));
+    EXPECT_EQ(ini.ReadString("today", "program", ""), expected);
+  }
 }
 
 }  // namespace

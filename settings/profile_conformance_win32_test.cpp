@@ -43,7 +43,12 @@ std::string Letters(std::size_t count) {
   return text;
 }
 
-std::string Quoted(std::size_t total) { return "\"" + std::string(total - 2, 'q') + "\""; }
+// A value of `total` characters, its quotes included.
+std::string Quoted(std::size_t total) {
+  std::string text(total, 'q');
+  text.front() = text.back() = '"';
+  return text;
+}
 
 const std::vector<ConformanceCase>& Table() {
   static const std::vector<ConformanceCase> table = {
