@@ -1,0 +1,105 @@
+// The start-up as the shell runs it, on the fake back end: the daily launch
+// decision inside the Loading window's creation and the main-window rule.
+
+#include "app/UnitMain.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "settings/date_format.h"
+#include "settings/testing/fake_clock.h"
+#include "settings/testing/memory_profile_store.h"
+#include "setup/NewUnit.h"
+#include "toolkit/application.h"
+#include "toolkit/testing/fake_backend.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr const char* kPath = "/opt/tolvane/tolvane-loader.ini";
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void Start() {
+    application.SetTitle("Tolvane Loader");
+    application.CreateForm(frmMain, settings, [this](const std::string& text) {
+      launches.push_back(text);
+      backend.log.push_back("launch " + text);
+    });
+  }
+  void SetUpDone() {
+    store.Set(kPath, "First", "First", "No");
+    store.Set(kPath, "Programs", "Total", "1");
+    store.Set(kPath, "Programs", "0", "/usr/bin/first");
+    store.Set(kPath, "Programs", "1", "/usr/bin/second");
+  }
+
+  MemoryProfileStore store;
+  FakeClock clock{{2024, 3, 5}};  // day 45356; "3/5/24" in the default format
+  DateFormatSettings format;
+  SettingsContext context{store, format, clock};
+  SettingsAccess settings{[] { return std::string(kPath); }, context};
+  FakeBackend backend;
+  TApplication application{backend};
+  std::vector<std::string> launches;
+};
+
+TEST_F(StartUpTest, AnOrdinaryStartLaunchesWhileHiddenThenShowsAndEndsAtTheFirstTurn) {
+  SetUpDone();
+  Start();
+  EXPECT_THAT(backend.log, ElementsAre("create frmMain", "launch /usr/bin/first", "show frmMain"));
+  EXPECT_EQ(application.MainForm(), frmMain);
+  EXPECT_EQ(store.Get(kPath, "Next", "Date"), "3/6/24");
+  EXPECT_EQ(store.Get(kPath, "Next", "Program"), "1");
+  application.Run();
+  EXPECT_EQ(backend.turns, 1);
+  EXPECT_FALSE(backend.ran_dry);
+  EXPECT_EQ(frmMain, nullptr);
+}
+
+TEST_F(StartUpTest, ARepeatStartAsksToQuitTwiceAndEndsOnce) {
+  SetUpDone();
+  store.Set(kPath, "Next", "Date", "3/6/24");
+  store.Set(kPath, "today", "program", "/usr/bin/first");
+  Start();
+  EXPECT_THAT(launches, ElementsAre("/usr/bin/first"));
+  EXPECT_EQ(backend.quit_posts, 2);
+  application.Run();
+  EXPECT_EQ(backend.turns, 1);
+}
+
+TEST_F(StartUpTest, AFirstStartMakesTheNewUserWindowTheMainWindow) {
+  Start();
+  EXPECT_THAT(backend.log, ElementsAre("create frmMain", "create frmNewUser", "show frmNewUser",
+                                       "show frmMain"));
+  EXPECT_EQ(application.MainForm(), frmNewUser);
+  EXPECT_TRUE(launches.empty());
+  EXPECT_EQ(backend.quit_posts, 0);
+  EXPECT_EQ(store.Get(kPath, "Next", "Date"), "3/6/24");
+
+  backend.Window("frmMain").events().CloseRequested();
+  EXPECT_FALSE(backend.Window("frmMain").IsVisible()) << "the Loading window is only hidden";
+  EXPECT_EQ(backend.quit_posts, 0);
+  backend.Window("frmNewUser").Control("BitBtn2").Click();
+  EXPECT_EQ(backend.quit_posts, 1);
+  application.Run();
+  EXPECT_FALSE(backend.ran_dry);
+  EXPECT_EQ(frmNewUser, nullptr);
+}
+
+TEST_F(StartUpTest, AFailedWriteInTheDecisionIsShownBeforeTheLoadingWindowWhichStaysMain) {
+  SetUpDone();
+  store.FailFromWrite(1);
+  Start();
+  EXPECT_THAT(backend.log, ElementsAre("create frmMain", "box Tolvane Loader", "show frmMain"));
+  EXPECT_EQ(backend.boxes[0].text, std::string("Unable to write to ") + kPath + ".");
+  EXPECT_TRUE(launches.empty());
+  EXPECT_EQ(application.MainForm(), frmMain);
+  EXPECT_EQ(backend.quit_posts, 0);
+  backend.queue.push_back([this] { backend.Window("frmMain").events().CloseRequested(); });
+  application.Run();
+  EXPECT_FALSE(backend.ran_dry) << "closing the Loading window ends the launcher";
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "toolkit/qt/qt_controls.h"
+
+#include <QGuiApplication>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "toolkit/qt/qt_input.h"
+
+namespace {
+
+constexpr int kGlyphSpacing = 4;
+constexpr int kRepeatDelayMs = 400;
+constexpr int kRepeatIntervalMs = 100;
+
+void Place(QWidget& widget, const ControlSpec& spec) {
+  widget.setObjectName(QString::fromStdString(spec.name));
+  widget.setGeometry(spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height);
+}
+
+// Keys go to the core first: dialog keys and steps, then the typed character.
+// True when the core took the key or rejected its character.
+bool CoreTookKey(QEvent* event, ControlEvents& events, bool types_characters) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  bool taken = events.KeyDown(NeutralKey(*key), NeutralModifiers(*key));
+  if (!taken && types_characters && !key->text().isEmpty()) {
+    taken = !events.CharTyped(key->text().toStdString());
+  }
+  if (taken) key->accept();
+  return taken;
+}
+
+}  // namespace
+
+QtEdit::QtEdit(QWidget* window, const ControlSpec& spec, ControlEvents& events)
+    : QLineEdit(window), events_(events) {
+  Place(*this, spec);
+  setText(QString::fromStdString(spec.text));
+  setCursorPosition(0);
+  // Connected after the initial text: making the box is no change.
+  connect(this, &QLineEdit::textChanged, this, [this] { events_.TextChanged(); });
+}
+
+std::string QtEdit::Text() const { return text().toStdString(); }
+
+void QtEdit::SetText(const std::string& text) { setText(QString::fromStdString(text)); }
+
+bool QtEdit::event(QEvent* event) {
+  if (CoreTookKey(event, events_, true)) return true;
+  return QLineEdit::event(event);
+}
+
+void QtEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  events_.FocusEntered(NeutralFocusCause(event->reason()));
+}
+
+void QtEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  events_.FocusLeft(FocusGoesToOtherWindow(event->reason()));
+}
+
+QtSpinEdit::QtSpinEdit(QWidget* window, const ControlSpec& spec, ControlEvents& events)
+    : QtEdit(window, spec, events) {
+  up_ = MakeButton("SPINUP", Qt::UpArrow, +1);
+  down_ = MakeButton("SPINDOWN", Qt::DownArrow, -1);
+}
+
+QToolButton* QtSpinEdit::MakeButton(const char* picture, Qt::ArrowType fallback, int delta) {
+  auto* button = new QToolButton(this);
+  QPixmap arrow = PictureResource(picture);
+  if (arrow.isNull()) {
+    button->setArrowType(fallback);
+  } else {
+    button->setIcon(QIcon(arrow));
+    button->setIconSize(arrow.size());
+  }
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setCursor(Qt::ArrowCursor);
+  button->setAutoRepeat(true);
+  button->setAutoRepeatDelay(kRepeatDelayMs);
+  button->setAutoRepeatInterval(kRepeatIntervalMs);
+  connect(button, &QToolButton::pressed, this, [this] {
+    if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) events_.StepButtonPressed();
+  });
+  connect(button, &QToolButton::clicked, this, [this, delta] { events_.Step(delta); });
+  return button;
+}
+
+void QtSpinEdit::resizeEvent(QResizeEvent* event) {
+  QtEdit::resizeEvent(event);
+  int button_width = qMax(15, height() * 2 / 3);
+  int upper = height() / 2;
+  up_->setGeometry(width() - button_width, 0, button_width, upper);
+  down_->setGeometry(width() - button_width, upper, button_width, height() - upper);
+  setTextMargins(0, 0, button_width, 0);
+}
+
+QtStaticText::QtStaticText(QWidget* window, const ControlSpec& spec) : QLabel(window) {
+  Place(*this, spec);
+  setText(QString::fromStdString(spec.text));
+  setFocusPolicy(Qt::NoFocus);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+QtBitBtn::QtBitBtn(QWidget* window, const ControlSpec& spec, ControlEvents& events)
+    : QPushButton(window), events_(events) {
+  Place(*this, spec);
+  setText(QString::fromStdString(spec.text));
+  setAutoDefault(false);
+  setDefault(spec.is_default);
+  setFocusPolicy(Qt::StrongFocus);
+  if (!spec.glyph.empty()) glyph_ = GlyphResource(spec.glyph);
+  connect(this, &QPushButton::clicked, this, [this] { events_.Clicked(); });
+}
+
+bool QtBitBtn::event(QEvent* event) {
+  if (CoreTookKey(event, events_, false)) return true;
+  return QPushButton::event(event);
+}
+
+void QtBitBtn::focusInEvent(QFocusEvent* event) {
+  QPushButton::focusInEvent(event);
+  events_.FocusEntered(NeutralFocusCause(event->reason()));
+}
+
+void QtBitBtn::focusOutEvent(QFocusEvent* event) {
+  QPushButton::focusOutEvent(event);
+  events_.FocusLeft(FocusGoesToOtherWindow(event->reason()));
+}
+
+void QtBitBtn::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  painter.drawControl(QStyle::CE_PushButtonBevel, option);
+
+  const QPixmap& glyph = isEnabled() ? glyph_.normal : glyph_.disabled;
+  int text_width = fontMetrics().horizontalAdvance(text());
+  int glyph_width = glyph.isNull() ? 0 : glyph.width() + kGlyphSpacing;
+  int left = (width() - glyph_width - text_width) / 2;
+  if (isDown()) {
+    left += style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this);
+  }
+  int shift = isDown() ? style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this) : 0;
+  if (!glyph.isNull()) {
+    painter.drawPixmap(left, (height() - glyph.height()) / 2 + shift, glyph);
+  }
+  QRect text_area(left + glyph_width, shift, text_width + 1, height());
+  painter.drawItemText(text_area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), text(),
+                       QPalette::ButtonText);
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(4, 4, -4, -4);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
+}

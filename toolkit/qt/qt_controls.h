@@ -1,0 +1,82 @@
+#pragma once
+// The native controls of the Qt back end. Each widget is its own peer: it
+// reports its input to the core as neutral events and obeys its commands.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "toolkit/backend.h"
+#include "toolkit/qt/qt_pictures.h"
+
+/// An edit box; also the text field of the spin edit.
+class QtEdit : public QLineEdit, public ControlPeer {
+ public:
+  QtEdit(QWidget* window, const ControlSpec& spec, ControlEvents& events);
+
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
+  void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  void SetFocus() override { setFocus(Qt::OtherFocusReason); }
+  void SelectAll() override { selectAll(); }
+
+ protected:
+  bool event(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  ControlEvents& events_;
+};
+
+/// A spin edit: the text field with two stacked step buttons at its right
+/// end, up above down. The buttons step on release and repeat while held
+/// (400 ms, then every 100 ms); they never take the focus.
+class QtSpinEdit : public QtEdit {
+ public:
+  QtSpinEdit(QWidget* window, const ControlSpec& spec, ControlEvents& events);
+
+  QToolButton* UpButton() const { return up_; }
+  QToolButton* DownButton() const { return down_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QToolButton* MakeButton(const char* picture, Qt::ArrowType fallback, int delta);
+  QToolButton* up_;
+  QToolButton* down_;
+};
+
+class QtStaticText : public QLabel, public ControlPeer {
+ public:
+  QtStaticText(QWidget* window, const ControlSpec& spec);
+
+  std::string Text() const override { return text().toStdString(); }
+  void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
+  void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  void SetFocus() override {}
+  void SelectAll() override {}
+};
+
+/// A push button drawing its glyph (normal or disabled half) left of its
+/// caption, 4 pixels apart, the pair centred.
+class QtBitBtn : public QPushButton, public ControlPeer {
+ public:
+  QtBitBtn(QWidget* window, const ControlSpec& spec, ControlEvents& events);
+
+  std::string Text() const override { return text().toStdString(); }
+  void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
+  void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  void SetFocus() override { setFocus(Qt::OtherFocusReason); }
+  void SelectAll() override {}
+
+ protected:
+  bool event(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ControlEvents& events_;
+  Glyph glyph_;
+};

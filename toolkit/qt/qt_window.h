@@ -1,0 +1,35 @@
+#pragma once
+// A window of the Qt back end: a top-level widget that is its own peer. The
+// close box and Alt+F4 only report the request; the core decides.
+
+#include <QWidget>
+
+#include "toolkit/backend.h"
+
+class QtWindow : public QWidget, public WindowPeer {
+ public:
+  QtWindow(const WindowSpec& spec, WindowEvents& events);
+
+  std::unique_ptr<ControlPeer> CreateControl(const ControlSpec& spec,
+                                             ControlEvents& events) override;
+  void Show() override;
+  void Hide() override { hide(); }
+  bool IsVisible() const override { return isVisible(); }
+  void SetWindowState(WindowState state) override;
+  WindowState GetWindowState() const override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  /// Gives a window stored by its outer size the client size that makes it
+  /// so, once the window system reports the frame.
+  void FitOuterSize();
+
+  WindowSpec spec_;
+  WindowEvents& events_;
+  bool changing_state_ = false;
+  QMargins fitted_frame_;
+};
