@@ -1,0 +1,184 @@
+// The New User window on the real Qt widgets, driven with QTest on the
+// offscreen platform, writing a real settings file.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "settings/date_format.h"
+#include "settings/profile_store.h"
+#include "settings/testing/fake_clock.h"
+#include "settings/testing/temp_dir.h"
+#include "setup/NewUnit.h"
+#include "toolkit/application.h"
+#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_controls.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class NewUserWidgetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend.SetMessageBoxHandler([this](const MessageBoxRequest& box) { boxes.push_back(box); });
+    application.SetTitle("Tolvane Loader");
+    application.CreateForm(frmNewUser, settings);
+    frmNewUser->Show();
+    window = FindWindow("frmNewUser");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  void TearDown() override {
+    application.QuitRequest();
+    application.Run();  // the exit steps destroy the window
+  }
+
+  static QWidget* FindWindow(const char* name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() == name) return top;
+    }
+    return nullptr;
+  }
+  QLineEdit* Edit(const char* name) { return window->findChild<QLineEdit*>(name); }
+  QtSpinEdit* Count() { return window->findChild<QtSpinEdit*>("SpinEdit1"); }
+  QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(name); }
+  QString Focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : ""; }
+  std::string Read(const char* section, const char* key) {
+    return SystemProfileStore().Read(path, section, key, "<missing>");
+  }
+  std::vector<bool> Enabled() {
+    std::vector<bool> states;
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"}) {
+      states.push_back(Edit(name)->isEnabled());
+    }
+    return states;
+  }
+
+  TempDir folder;
+  std::string path = folder.File("tolvane-loader.ini");
+  FakeClock clock{{2024, 3, 5}};
+  DateFormatSettings format;
+  SettingsContext context{SystemProfileStore(), format, clock};
+  SettingsAccess settings{[this] { return path; }, context};
+  QtBackend backend;
+  TApplication application{backend};
+  QWidget* window = nullptr;
+  std::vector<MessageBoxRequest> boxes;
+};
+
+TEST_F(NewUserWidgetsTest, OpensAtItsPlaceWithEditOneFocusedAndSelected) {
+  EXPECT_EQ(window->windowTitle(), "New User");
+  EXPECT_EQ(window->size(), QSize(319, 212));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed size";
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
+  EXPECT_EQ(window->pos(), QPoint(223, 126));
+  EXPECT_EQ(Edit("Edit3")->geometry(), QRect(8, 96, 305, 21));
+  EXPECT_EQ(Focused(), "Edit1");
+  EXPECT_EQ(Edit("Edit1")->selectedText(), "Program 1");
+  EXPECT_EQ(Count()->text(), "5");
+  EXPECT_EQ(Button("BitBtn1")->text(), "OK");
+}
+
+TEST_F(NewUserWidgetsTest, TabAndShiftTabWrapAndSkipDisabledBoxes) {
+  QStringList order;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order << Focused();
+  }
+  EXPECT_EQ(order.join(' ').toStdString(),
+            "Edit2 Edit3 Edit4 Edit5 SpinEdit1 BitBtn1 BitBtn2 Edit1");
+  QTest::keyClick(Edit("Edit1"), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), "BitBtn2");
+
+  Count()->setFocus(Qt::OtherFocusReason);
+  QTest::keyClicks(Count(), "2");  // the whole text was selected: "2" replaces it
+  EXPECT_EQ(Count()->text(), "2");
+  EXPECT_THAT(Enabled(), ElementsAre(true, true, false, false, false));
+  QTest::keyClick(Count(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), "Edit2");
+  EXPECT_EQ(Edit("Edit2")->selectedText(), "Program 2");
+}
+
+TEST_F(NewUserWidgetsTest, CountFieldFiltersTypingAndKeepsEnterAndEsc) {
+  QTest::mouseClick(Count(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(Focused(), "SpinEdit1");
+  QTest::keyClicks(Count(), "a ,");
+  EXPECT_EQ(Count()->text(), "5") << "letters, blanks and other signs are rejected";
+  QTest::keyClick(Count(), Qt::Key_Return);
+  QTest::keyClick(Count(), Qt::Key_Escape);
+  EXPECT_EQ(Read("First", "First"), "<missing>");
+  EXPECT_TRUE(boxes.empty());
+  QTest::keyClick(Count(), Qt::Key_End);
+  QTest::keyClick(Count(), Qt::Key_Backspace);
+  QTest::keyClicks(Count(), "0");
+  QTest::keyClick(Count(), Qt::Key_Tab);
+  EXPECT_EQ(Count()->text(), "1");
+  EXPECT_THAT(Enabled(), ElementsAre(true, false, false, false, false));
+}
+
+TEST_F(NewUserWidgetsTest, StepKeysAndButtonsStepWithinOneToFive) {
+  QTest::mouseClick(Count()->DownButton(), Qt::LeftButton);
+  EXPECT_EQ(Focused(), "SpinEdit1") << "pressing a step button moves the focus to the field";
+  EXPECT_EQ(Count()->text(), "4");
+  QTest::keyClick(Count(), Qt::Key_Down);
+  EXPECT_EQ(Count()->text(), "3");
+  QTest::mouseClick(Count()->UpButton(), Qt::LeftButton);
+  QTest::keyClick(Count(), Qt::Key_Up);
+  QTest::keyClick(Count(), Qt::Key_Up);
+  EXPECT_EQ(Count()->text(), "5");
+  EXPECT_THAT(Enabled(), ElementsAre(true, true, true, true, true));
+  EXPECT_EQ(Count()->UpButton()->autoRepeatDelay(), 400);
+  EXPECT_EQ(Count()->UpButton()->autoRepeatInterval(), 100);
+}
+
+TEST_F(NewUserWidgetsTest, OkWritesTheSettingsFileShowsTheMessageAndQuits) {
+  QTest::keyClicks(Edit("Edit1"), "/usr/bin/first");
+  QTest::keyClick(Edit("Edit1"), Qt::Key_Tab);
+  QTest::keyClick(Edit("Edit2"), Qt::Key_Delete);
+  Count()->setFocus(Qt::OtherFocusReason);
+  QTest::keyClicks(Count(), "9");
+  QTest::mouseClick(Button("BitBtn1"), Qt::LeftButton);  // leaving turns "9" into "5" first
+
+  EXPECT_EQ(Read("First", "First"), "No");
+  EXPECT_EQ(Read("Next", "Program"), "0");
+  EXPECT_EQ(Read("Programs", "Total"), "4");
+  EXPECT_EQ(Read("Programs", "0"), "/usr/bin/first");
+  EXPECT_EQ(Read("Programs", "1"), "") << "an emptied box is written empty";
+  EXPECT_EQ(Read("Programs", "4"), "Program 5");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Tolvane loader");
+  EXPECT_EQ(boxes[0].buttons, BoxButtons::kOkCancel);
+  EXPECT_EQ(application.Terminated(), false);
+  application.Run();
+  EXPECT_TRUE(application.Terminated()) << "the quit request was pending";
+}
+
+TEST_F(NewUserWidgetsTest, EnterInAnEditConfirmsAndEscCancels) {
+  QTest::keyClick(Edit("Edit3"), Qt::Key_Escape);
+  EXPECT_EQ(Read("First", "First"), "<missing>") << "Cancel writes nothing";
+  EXPECT_TRUE(window->isVisible());
+  QTest::keyClick(Edit("Edit3"), Qt::Key_Enter);
+  EXPECT_EQ(Read("First", "First"), "No");
+}
+
+TEST_F(NewUserWidgetsTest, AWriteThatFailsIsShownAndTheWindowStaysUsable) {
+  path = folder.File("missing-folder/tolvane-loader.ini");
+  QTest::mouseClick(Button("BitBtn1"), Qt::LeftButton);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Unable to write to " + path + ".");
+  EXPECT_EQ(boxes[0].caption, "Tolvane Loader");
+  EXPECT_EQ(boxes[0].icon, BoxIcon::kStop);
+  EXPECT_TRUE(window->isVisible());
+  QTest::keyClick(Edit("Edit1"), Qt::Key_Tab);
+  EXPECT_EQ(Focused(), "Edit2");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
