@@ -14,4 +14,4 @@ if [ ! -x "$built" ]; then
 fi
 mkdir -p "$run"
 cp -f "$built" "$run/tolvane-loader"
-exec scripts/with-display.sh "$run/tolvane-loader"
+exec "$run/tolvane-loader"
