@@ -189,13 +189,15 @@ TEST_F(LauncherStart, ClosingTheLoadingWindowDuringSetupOnlyHidesItAndCancelEnds
 TEST_F(LauncherStart, StartedMinimizedTheFirstStartWaitsOnItsTaskbarEntryWhoseCloseEndsIt) {
   Start(SW_SHOWMINNOACTIVE);
   HWND application = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
+  HWND new_user = nullptr;
+  // Minimised, with the windows off the screen.
+  EXPECT_TRUE(WaitUntil([&] {
     application = AppWindow();
-    return application != nullptr && IsIconic(application);
+    new_user = FindWindowA(FormWindow::kClassName, "New User");
+    return application != nullptr && new_user != nullptr && IsIconic(application) &&
+           !IsWindowVisible(new_user);
   }));
-  HWND new_user = FindWindowA(FormWindow::kClassName, "New User");
-  ASSERT_NE(new_user, nullptr);
-  EXPECT_FALSE(IsWindowVisible(new_user));
+  ASSERT_NE(application, nullptr);
 
   PostMessageA(application, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(ExitCode(), DWORD{0});
