@@ -76,7 +76,9 @@ FormWindow::~FormWindow() {
 
 std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlSpec& spec,
                                                        ControlEvents& events) {
-  return CreateNativeControl(backend_, *this, spec, events);
+  auto control = CreateNativeControl(backend_, *this, spec, events);
+  backend_.RethrowDeferredError();
+  return control;
 }
 
 void FormWindow::Show() {

@@ -154,6 +154,14 @@ TEST_F(LauncherStart, FirstStartShowsTheNewUserWindowAndOkWritesTheSettings) {
   EXPECT_EQ(GetWindow(loading, GW_OWNER), AppWindow());
   EXPECT_EQ(Setting("First", "First"), "<missing>");
   EXPECT_NE(Setting("Next", "Date"), "<missing>");  // tomorrow, set before the window opened
+  // The Loading window came on screen last, in front of the New User window.
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == loading; }));
+  bool new_user_behind = false;
+  for (HWND below = GetWindow(loading, GW_HWNDNEXT); below != nullptr;
+       below = GetWindow(below, GW_HWNDNEXT)) {
+    new_user_behind = new_user_behind || below == new_user;
+  }
+  EXPECT_TRUE(new_user_behind);
 
   ClickOk(new_user);
   AnswerClosingMessage();
