@@ -25,10 +25,10 @@ NativeControl::~NativeControl() {
 
 void NativeControl::Create(const char* class_name, DWORD style, DWORD ex_style,
                            const ControlSpec& spec) {
-  HWND hwnd = CreateWindowExA(ex_style, class_name, spec.text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                              spec.bounds.left, spec.bounds.top, spec.bounds.width,
-                              spec.bounds.height, window_.Handle(), nullptr, backend_.Instance(),
-                              nullptr);
+  HWND hwnd =
+      CreateWindowExA(ex_style, class_name, spec.text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                      spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height,
+                      window_.Handle(), nullptr, backend_.Instance(), nullptr);
   if (hwnd == nullptr) throw EWindowingError("The control " + spec.name + " cannot be made");
   hwnd_ = hwnd;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window_.Font()), FALSE);
@@ -143,8 +143,8 @@ LRESULT EditControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ---------------------------------------------------------------- SpinEditControl
 
-SpinEditControl::SpinEditControl(Win32Backend& backend, FormWindow& window,
-                                 const ControlSpec& spec, ControlEvents& events)
+SpinEditControl::SpinEditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+                                 ControlEvents& events)
     : EditControl(backend, window, spec, events, WS_CLIPCHILDREN) {
   buttons_ = std::make_unique<StepButtons>(backend, Handle(), events);
   // The text stops short of the buttons.
@@ -235,8 +235,7 @@ void BitBtnControl::Draw(const DRAWITEMSTRUCT& item) {
 // ---------------------------------------------------------------- factory
 
 std::unique_ptr<NativeControl> CreateNativeControl(Win32Backend& backend, FormWindow& window,
-                                                   const ControlSpec& spec,
-                                                   ControlEvents& events) {
+                                                   const ControlSpec& spec, ControlEvents& events) {
   switch (spec.kind) {
     case ControlKind::kEdit:
       return std::make_unique<EditControl>(backend, window, spec, events);

@@ -56,8 +56,7 @@ class NativeControl : public ControlPeer {
   ControlEvents& events_;
 
  private:
-  static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT message, WPARAM wparam,
-                                            LPARAM lparam);
+  static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void Detach();
 
   HWND hwnd_ = nullptr;
@@ -112,5 +111,4 @@ class BitBtnControl : public NativeControl {
 
 /// The native control for `spec.kind`.
 std::unique_ptr<NativeControl> CreateNativeControl(Win32Backend& backend, FormWindow& window,
-                                                   const ControlSpec& spec,
-                                                   ControlEvents& events);
+                                                   const ControlSpec& spec, ControlEvents& events);

@@ -26,8 +26,8 @@ constexpr const char* kClosingText =
 
 std::string ReadProfile(const std::string& path, const char* section, const char* key) {
   char buffer[2048];
-  DWORD length = GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer,
-                                          path.c_str());
+  DWORD length =
+      GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer, path.c_str());
   return std::string(buffer, length);
 }
 
@@ -70,8 +70,7 @@ class NewUserWindow : public ::testing::Test {
   }
   std::pair<DWORD, DWORD> Selection(HWND edit) const {
     DWORD start = 0, end = 0;
-    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                 reinterpret_cast<LPARAM>(&end));
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     return {start, end};
   }
 
@@ -100,10 +99,14 @@ TEST_F(NewUserWindow, IsAToolWindowOfNativeControlsInTheLayoutFont) {
     const char* class_name;
     const char* text;
   } controls[] = {
-      {Edit(1), "Edit", "Program 1"},   {Edit(2), "Edit", "Program 2"},
-      {Edit(3), "Edit", "Program 3"},   {Edit(4), "Edit", "Program 4"},
-      {Edit(5), "Edit", "Program 5"},   {CountField(), "Edit", "5"},
-      {Label(), "Static", "Number of Programs"}, {OkButton(), "Button", "OK"},
+      {Edit(1), "Edit", "Program 1"},
+      {Edit(2), "Edit", "Program 2"},
+      {Edit(3), "Edit", "Program 3"},
+      {Edit(4), "Edit", "Program 4"},
+      {Edit(5), "Edit", "Program 5"},
+      {CountField(), "Edit", "5"},
+      {Label(), "Static", "Number of Programs"},
+      {OkButton(), "Button", "OK"},
       {CancelButton(), "Button", "Cancel"},
   };
   for (const auto& c : controls) {
@@ -139,8 +142,8 @@ TEST_F(NewUserWindow, FirstActivationGivesEdit1TheFocusWithItsWholeTextSelected)
 // ---------------------------------------------------------------- keys and focus
 
 TEST_F(NewUserWindow, TabAndShiftTabRunThroughTheTabOrderAndWrapAround) {
-  const std::vector<HWND> forward = {Edit(2),  Edit(3),  Edit(4),        Edit(5), CountField(),
-                                     OkButton(), CancelButton(), Edit(1)};
+  const std::vector<HWND> forward = {Edit(2),      Edit(3),    Edit(4),        Edit(5),
+                                     CountField(), OkButton(), CancelButton(), Edit(1)};
   for (HWND expected : forward) {
     EXPECT_FALSE(Press(VK_TAB));
     EXPECT_EQ(GetFocus(), expected);
@@ -225,9 +228,7 @@ class NewUserWindowStepButtons : public NewUserWindow {
   void Mouse(UINT message, LPARAM where) {
     SendMessageA(StepButtonsWindow(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, where);
   }
-  void RepeatTick() {
-    SendMessageA(StepButtonsWindow(), WM_TIMER, StepButtons::kRepeatTimer, 0);
-  }
+  void RepeatTick() { SendMessageA(StepButtonsWindow(), WM_TIMER, StepButtons::kRepeatTimer, 0); }
   LPARAM up_ = 0;
   LPARAM down_ = 0;
   const LPARAM outside_ = MAKELPARAM(-20, -20);
@@ -315,14 +316,14 @@ TEST_F(NewUserWindow, OkButtonDrawsItsGlyphLeftOfTheCaptionCentredAndGreyedWhenD
   HDC screen = GetDC(nullptr);
   HDC measure = CreateCompatibleDC(screen);
   ReleaseDC(nullptr, screen);
-  HGDIOBJ old_font = SelectObject(measure, reinterpret_cast<HFONT>(
-                                               SendMessageA(OkButton(), WM_GETFONT, 0, 0)));
+  HGDIOBJ old_font =
+      SelectObject(measure, reinterpret_cast<HFONT>(SendMessageA(OkButton(), WM_GETFONT, 0, 0)));
   SIZE caption{};
   GetTextExtentPoint32A(measure, "OK", 2, &caption);
   SelectObject(measure, old_font);
   DeleteDC(measure);
-  int glyph_x = area.left + (area.right - area.left - (18 + BitBtnControl::kGlyphSpacing +
-                                                       caption.cx)) / 2;
+  int glyph_x =
+      area.left + (area.right - area.left - (18 + BitBtnControl::kGlyphSpacing + caption.cx)) / 2;
   int glyph_y = (area.top + area.bottom) / 2 - 9;
 
   // In the check mark: light green inside, dark green at its edge; the

@@ -9,8 +9,8 @@ namespace {
 
 HBITMAP LoadArrow(HINSTANCE instance, const char* name) {
   // The arrows are drawn on button-face grey; map it to the system's colour.
-  auto bitmap = static_cast<HBITMAP>(
-      LoadImageA(instance, name, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+  auto bitmap =
+      static_cast<HBITMAP>(LoadImageA(instance, name, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
   if (bitmap == nullptr) throw EResourceNotFound(std::string("Resource ") + name + " not found");
   return bitmap;
 }

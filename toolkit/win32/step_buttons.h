@@ -43,6 +43,6 @@ class StepButtons : public WindowProcedureBase<StepButtons> {
   ControlEvents& events_;
   HBITMAP up_arrow_ = nullptr;
   HBITMAP down_arrow_ = nullptr;
-  int pressed_ = 0;      // the step of the button held down, 0 when none
+  int pressed_ = 0;  // the step of the button held down, 0 when none
   bool over_pressed_ = false;
 };

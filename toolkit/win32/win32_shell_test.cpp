@@ -21,9 +21,8 @@ std::string FormLayout(const std::string& name, const std::string& body) {
 
 // A sizeable window on screen from its creation.
 std::string PlainLayout(const std::string& name, const std::string& extra = "") {
-  return FormLayout(name,
-                    "  Left = 150\n  Top = 120\n  Width = 300\n  Height = 120\n  Visible = True\n" +
-                        extra);
+  return FormLayout(
+      name, "  Left = 150\n  Top = 120\n  Width = 300\n  Height = 120\n  Visible = True\n" + extra);
 }
 
 class Win32Shell : public ::testing::Test {
@@ -282,9 +281,10 @@ TEST_F(Win32ShellErrorBox, LastResortBoxHasNoOwnerAndHoldsTheWholeTask) {
   MessageBoxAnswerer answerer(
       IDOK, [&](HWND) { form_enabled_while_up = IsWindowEnabled(HandleOf(*form_)) != FALSE; });
 
-  backend_.ShowMessageBox({"Exception EWindowingError in module tolvane-loader.exe at 00401000.\n"
-                           "No window.",
-                           "Application Error", BoxButtons::kOk, BoxIcon::kStop, BoxOwner::kNone});
+  backend_.ShowMessageBox(
+      {"Exception EWindowingError in module tolvane-loader.exe at 00401000.\n"
+       "No window.",
+       "Application Error", BoxButtons::kOk, BoxIcon::kStop, BoxOwner::kNone});
 
   ASSERT_EQ(answerer.boxes().size(), 1u);
   const ShownMessageBox& box = answerer.boxes()[0];

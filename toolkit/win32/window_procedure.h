@@ -34,8 +34,7 @@ class WindowProcedureBase {
   WindowProcedureBase& operator=(const WindowProcedureBase&) = delete;
   ~WindowProcedureBase() = default;
 
-  static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam,
-                                          LPARAM lparam) {
+  static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     Derived* self = nullptr;
     if (message == WM_NCCREATE) {
       auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);

@@ -4,9 +4,8 @@
 // windows, clicks buttons and answers the closing message. Dates are the
 // real ones; the tests write none themselves.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <optional>

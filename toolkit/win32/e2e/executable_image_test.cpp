@@ -2,9 +2,8 @@
 // beyond Windows' own libraries, so it runs as it is on 32- and 64-bit
 // Windows.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -115,7 +114,7 @@ TEST_F(LoaderImage, ImportsOnlyWindowsOwnLibraries) {
   // one; a runtime library of the compiler would have to be shipped beside
   // the program.
   const std::set<std::string> windows_own = {
-      "kernel32.dll", "user32.dll", "gdi32.dll",  "shell32.dll",  "advapi32.dll",
+      "kernel32.dll", "user32.dll", "gdi32.dll",   "shell32.dll", "advapi32.dll",
       "comctl32.dll", "msvcrt.dll", "msimg32.dll", "version.dll", "ole32.dll"};
   std::vector<std::string> imported = image_.ImportedLibraries();
   EXPECT_FALSE(imported.empty());

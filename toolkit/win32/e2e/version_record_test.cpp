@@ -1,9 +1,8 @@
 // The version record that Explorer shows in the launcher's properties, read
 // back from the built executable through the system's own version API.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
