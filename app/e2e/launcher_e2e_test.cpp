@@ -92,11 +92,15 @@ class LauncherProcessTest : public ::testing::Test {
     for (char** entry = environ; *entry; ++entry) {
       std::string variable = *entry;
       if (variable.rfind("QT_", 0) == 0 || variable.rfind("DISPLAY=", 0) == 0 ||
-          variable.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+          variable.rfind("WAYLAND_DISPLAY=", 0) == 0 || variable.rfind("ASAN_OPTIONS=", 0) == 0) {
         continue;
       }
       environment.push_back(variable);
     }
+    // faketime preloads itself ahead of a sanitizer build's runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                          "verify_asan_link_order=0");
     if (display) {
       environment.push_back("QT_QPA_PLATFORM=offscreen");
       environment.push_back(std::string("QT_PLUGIN_PATH=") + TOLVANE_PLUGIN_PATH);
