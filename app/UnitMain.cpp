@@ -29,8 +29,7 @@ class WindowLaunchHost : public LaunchHost {
 
 }  // namespace
 
-TfrmMain::TfrmMain(TApplication& application, const SettingsAccess& settings,
-                   LaunchFunction launch)
+TfrmMain::TfrmMain(TApplication& application, const SettingsAccess& settings, LaunchFunction launch)
     : TForm(application, "TfrmMain"), settings_(settings), launch_(std::move(launch)) {}
 
 void TfrmMain::DeclareBindings(FormBindings& bindings) {

@@ -66,8 +66,10 @@ TEST_F(FirstStartTest, TheNewUserWindowIsMainAndTheLoadingWindowOnlyHides) {
 
   QMetaObject::invokeMethod(
       QApplication::instance(),
-      [] { QTest::mouseClick(FindWindow("frmNewUser")->findChild<QPushButton*>("BitBtn2"),
-                             Qt::LeftButton); },
+      [] {
+        QTest::mouseClick(FindWindow("frmNewUser")->findChild<QPushButton*>("BitBtn2"),
+                          Qt::LeftButton);
+      },
       Qt::QueuedConnection);
   application.Run();
   EXPECT_TRUE(application.Terminated());

@@ -49,7 +49,9 @@ class NewUserWidgetsTest : public ::testing::Test {
   QLineEdit* Edit(const char* name) { return window->findChild<QLineEdit*>(name); }
   QtSpinEdit* Count() { return window->findChild<QtSpinEdit*>("SpinEdit1"); }
   QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(name); }
-  QString Focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : ""; }
+  QString Focused() {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
+  }
   std::string Read(const char* section, const char* key) {
     return SystemProfileStore().Read(path, section, key, "<missing>");
   }

@@ -99,7 +99,7 @@ TEST_F(NewUserWindowTest, TheCountEnablesTheFirstBoxesAndKeepsTheirTexts) {
       {"3", {true, true, true, false, false}},
       {"\b-", {true, false, false, false, false}},  // a lone sign reads as 1
       {"\b4", {true, true, true, true, false}},
-      {"0", {true, true, true, true, false}},  // 40: out of range changes nothing
+      {"0", {true, true, true, true, false}},    // 40: out of range changes nothing
       {"\b9", {true, true, true, true, false}},  // 49
   };
   for (const Step& step : steps) {
@@ -143,9 +143,9 @@ TEST_F(NewUserWindowTest, OkStraightAwayWritesFiveSlotsShowsTheMessageAndQuits) 
   EXPECT_EQ(Stored("Programs", "0"), "Program 1");
   EXPECT_EQ(Stored("Programs", "4"), "Program 5");
   ASSERT_EQ(backend.boxes.size(), 1u);
-  EXPECT_EQ(backend.boxes[0], (MessageBoxRequest{kClosingMessageText, "Tolvane loader",
-                                                 BoxButtons::kOkCancel, BoxIcon::kNone,
-                                                 BoxOwner::kApplicationWindow}));
+  EXPECT_EQ(backend.boxes[0],
+            (MessageBoxRequest{kClosingMessageText, "Tolvane loader", BoxButtons::kOkCancel,
+                               BoxIcon::kNone, BoxOwner::kApplicationWindow}));
   EXPECT_EQ(backend.quit_posts, 1);
   application.Run();
   EXPECT_FALSE(backend.ran_dry);

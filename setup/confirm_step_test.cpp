@@ -61,9 +61,11 @@ TEST_F(ConfirmStepTest, TheCountAloneDecidesTotalAndSlots) {
     size_t slots;
   };
   const Case cases[] = {
-      {1, "0", 1}, {3, "2", 3}, {5, "4", 5},
-      {7, "6", 5},    // not checked: slots stop at 4
-      {0, "-1", 0},   // nor below 1: no slot at all
+      {1, "0", 1},
+      {3, "2", 3},
+      {5, "4", 5},
+      {7, "6", 5},   // not checked: slots stop at 4
+      {0, "-1", 0},  // nor below 1: no slot at all
       {-2147483647 - 1, "2147483647", 0},
   };
   for (const Case& c : cases) {

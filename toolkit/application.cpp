@@ -22,8 +22,9 @@ void TApplication::CompleteCreation(std::unique_ptr<TForm> form,
     created->RunCreateHandler();
     if (visible) created->Show();
   } catch (...) {
-    auto it = std::find_if(forms_.begin(), forms_.end(),
-                           [created](const OwnedForm& owned) { return owned.form.get() == created; });
+    auto it = std::find_if(forms_.begin(), forms_.end(), [created](const OwnedForm& owned) {
+      return owned.form.get() == created;
+    });
     OwnedForm failed = std::move(*it);
     forms_.erase(it);
     failed.clear_reference();
@@ -99,9 +100,8 @@ void TApplication::DestroyForms() {
 void TApplication::HandleException() noexcept {
   try {
     ErrorDescription error = DescribeError(std::current_exception());
-    backend_.ShowMessageBox(
-        {ErrorBoxText(error.message), Title(), BoxButtons::kOk, BoxIcon::kStop,
-         BoxOwner::kApplicationWindow});
+    backend_.ShowMessageBox({ErrorBoxText(error.message), Title(), BoxButtons::kOk, BoxIcon::kStop,
+                             BoxOwner::kApplicationWindow});
   } catch (...) {
     // Nothing is left to show it with.
   }

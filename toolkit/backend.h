@@ -41,7 +41,7 @@ struct WindowSpec {
   std::string caption;  // title bar text
   int left = 0;         // outer top-left corner on the screen, used as given (not centred)
   int top = 0;
-  int width = 0;  // size: the outer size (frame included) or the client area,
+  int width = 0;   // size: the outer size (frame included) or the client area,
   int height = 0;  //       as size_is_client says
   bool size_is_client = false;
   BorderStyle border = BorderStyle::kSizeable;
@@ -184,7 +184,8 @@ class ControlPeer {
 enum class BoxButtons { kOk, kOkCancel };
 enum class BoxIcon { kNone, kStop };
 enum class BoxOwner {
-  kApplicationWindow,  // owned by the application window; the launcher's other windows are disabled while it is up
+  kApplicationWindow,  // owned by the application window; the launcher's other windows are disabled
+                       // while it is up
   kNone,               // no owner, modal to the whole task (the last-resort box)
 };
 

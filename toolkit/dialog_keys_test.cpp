@@ -51,9 +51,9 @@ TEST(DialogKeysTest, TabStopsWrapAndSkipWhatCannotTakeTheFocus) {
     int next;
   };
   const Case cases[] = {
-      {0, true, 1},   {1, true, 5},  {7, true, 0},    // wraps from the last to the first
-      {0, false, 7},                                  // and from the first to the last
-      {5, false, 1},  {-1, true, 0}, {-1, false, 7},  // nothing focused yet
+      {0, true, 1},  {1, true, 5},  {7, true, 0},    // wraps from the last to the first
+      {0, false, 7},                                 // and from the first to the last
+      {5, false, 1}, {-1, true, 0}, {-1, false, 7},  // nothing focused yet
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NextTabStop(stops, c.current, c.forward), c.next) << c.current << " " << c.forward;

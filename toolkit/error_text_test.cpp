@@ -15,8 +15,16 @@ TEST(ErrorTextTest, ErrorBoxAppendsAFullStopAfterCharactersAboveIt) {
   };
   const Case cases[] = {
       {"Unable to write to /x/tolvane-loader.ini", "Unable to write to /x/tolvane-loader.ini."},
-      {"a9", "a9."},   {"a/", "a/."},  {"a:", "a:."}, {"a?", "a?."}, {"done.", "done."},
-      {"stop!", "stop!"}, {"a,", "a,"}, {"(a)", "(a)"}, {"a ", "a "}, {"", ""},
+      {"a9", "a9."},
+      {"a/", "a/."},
+      {"a:", "a:."},
+      {"a?", "a?."},
+      {"done.", "done."},
+      {"stop!", "stop!"},
+      {"a,", "a,"},
+      {"(a)", "(a)"},
+      {"a ", "a "},
+      {"", ""},
       {"-", "-"},  // "-" comes before "."
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.text) << c.message;

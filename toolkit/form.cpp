@@ -35,15 +35,16 @@ std::function<void()> FindHandler(const std::map<std::string, std::function<void
   if (name.empty()) return nullptr;
   auto it = handlers.find(name);
   if (it == handlers.end()) {
-    layout.Fail("no handler " + name + " for " + std::string(event), layout.Object().Find(event)->line);
+    layout.Fail("no handler " + name + " for " + std::string(event),
+                layout.Object().Find(event)->line);
   }
   return it->second;
 }
 
 const std::vector<std::string_view> kFormProperties{
-    "Caption",   "Left",      "Top",       "Width",       "Height",      "ClientWidth",
-    "ClientHeight", "BorderStyle", "BorderIcons", "Color", "Font.Name", "Font.Height",
-    "Font.Color", "Visible",   "OnCreate"};
+    "Caption",     "Left",         "Top",         "Width",       "Height",
+    "ClientWidth", "ClientHeight", "BorderStyle", "BorderIcons", "Color",
+    "Font.Name",   "Font.Height",  "Font.Color",  "Visible",     "OnCreate"};
 
 std::vector<std::string_view> ControlProperties(std::initializer_list<std::string_view> own) {
   std::vector<std::string_view> known{"Left", "Top", "Width", "Height", "TabOrder", "Enabled"};
@@ -102,7 +103,8 @@ bool TForm::Load() {
   spec.width = layout.Integer(spec.size_is_client ? "ClientWidth" : "Width", 0);
   spec.height = layout.Integer(spec.size_is_client ? "ClientHeight" : "Height", 0);
   std::string border = layout.Word("BorderStyle", "bsSizeable");
-  if (border != "bsSizeable" && border != "bsToolWindow") layout.Fail("unknown BorderStyle " + border);
+  if (border != "bsSizeable" && border != "bsToolWindow")
+    layout.Fail("unknown BorderStyle " + border);
   spec.border = border == "bsToolWindow" ? BorderStyle::kToolWindow : BorderStyle::kSizeable;
   layout.List("BorderIcons");  // a tool window shows its close box only; a sizeable one all three
   if (layout.Word("Color", "clBtnFace") != "clBtnFace") layout.Fail("Color must be clBtnFace");
@@ -223,8 +225,9 @@ bool TForm::DialogKey(TControl& from, Key key, Modifiers modifiers) {
         if (control == &from) current = static_cast<int>(can_focus.size());
         can_focus.push_back(control->CanFocus());
       }
-      int next = NextTabStop(can_focus, current, DialogKeyAction(key, modifiers, from.Role()) ==
-                                                     DialogAction::kFocusNext);
+      int next =
+          NextTabStop(can_focus, current,
+                      DialogKeyAction(key, modifiers, from.Role()) == DialogAction::kFocusNext);
       if (next >= 0 && tab_order_[next] != &from) tab_order_[next]->SetFocus();
       return true;
     }

@@ -75,7 +75,9 @@ class FormTest : public ::testing::Test {
                               }});
     form->Show();
   }
-  FakeControlPeer& Peer(const std::string& name) { return backend.Window("frmDialog").Control(name); }
+  FakeControlPeer& Peer(const std::string& name) {
+    return backend.Window("frmDialog").Control(name);
+  }
   std::string Focused() {
     TControl* active = form->ActiveControl();
     return active ? active->Name() : "";
@@ -233,8 +235,10 @@ TEST(FormLayoutTest, TheLayoutMustMatchTheClass) {
     const char* message;
   };
   const Case cases[] = {
-      {"form f: TTestForm\n  Colour = clRed\nend\n", "TTESTFORM line 2: TTestForm has no property Colour"},
-      {"form f: TTestForm\n  control X: TMemo\n  end\nend\n", "TTESTFORM line 2: unknown control class TMemo"},
+      {"form f: TTestForm\n  Colour = clRed\nend\n",
+       "TTESTFORM line 2: TTestForm has no property Colour"},
+      {"form f: TTestForm\n  control X: TMemo\n  end\nend\n",
+       "TTESTFORM line 2: unknown control class TMemo"},
       {"form f: TTestForm\n  control X: TEdit\n    OnClick = Go\n  end\nend\n",
        "TTESTFORM line 3: TEdit has no property OnClick"},
       {"form f: TTestForm\n  control X: TBitBtn\n    OnClick = Go\n  end\nend\n",
@@ -251,9 +255,8 @@ TEST(FormLayoutTest, TheLayoutMustMatchTheClass) {
     TestForm* form = nullptr;
     TEdit* wanted = nullptr;
     try {
-      application.CreateForm(form, TestForm::Setup{c.layout, {}, [&](FormBindings& b) {
-                                                     b.Field("Wanted", wanted);
-                                                   }});
+      application.CreateForm(
+          form, TestForm::Setup{c.layout, {}, [&](FormBindings& b) { b.Field("Wanted", wanted); }});
       ADD_FAILURE() << c.layout;
     } catch (const ELayoutError& e) {
       EXPECT_STREQ(e.what(), c.message);

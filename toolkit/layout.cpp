@@ -77,7 +77,8 @@ LayoutProperty ReadProperty(std::string_view text, std::string_view resource, in
   } else if (IsName(value) || ParseWholeNumber(value)) {
     property.value = std::string(value);
   } else {
-    Fail(resource, line, "value of " + property.name + " must be a number, a word or a quoted text");
+    Fail(resource, line,
+         "value of " + property.name + " must be a number, a word or a quoted text");
   }
   return property;
 }
@@ -125,7 +126,8 @@ LayoutObject ParseLayout(std::string_view text, std::string_view resource) {
     if (root) Fail(resource, line, "text after the end of the form");
     if (word == "form" || word == "control") {
       if ((word == "form") != open.empty()) {
-        Fail(resource, line, open.empty() ? "a layout starts with a form" : "a form cannot be nested");
+        Fail(resource, line,
+             open.empty() ? "a layout starts with a form" : "a form cannot be nested");
       }
       open.push_back(ReadHeader(word, rest, resource, line));
     } else if (raw == "end") {

@@ -78,7 +78,8 @@ TEST(LayoutTest, RejectsBrokenTextWithResourceAndLine) {
 
 TEST(LayoutTest, TypedReadsRejectValuesOfTheWrongForm) {
   LayoutObject form = ParseLayout(
-      "form f: T\n Text = word\n Number = \"12\"\n Flag = yes\n Set = a\n Word = \"w\"\nend\n", "R");
+      "form f: T\n Text = word\n Number = \"12\"\n Flag = yes\n Set = a\n Word = \"w\"\nend\n",
+      "R");
   LayoutReader reader(form, "R");
   EXPECT_THROW(reader.Text("Text", ""), ELayoutError);
   EXPECT_THROW(reader.Integer("Number", 0), ELayoutError);

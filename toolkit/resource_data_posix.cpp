@@ -1,7 +1,6 @@
-#include "toolkit/resource_data.h"
-
 #include "toolkit/embedded_resources.h"
 #include "toolkit/errors.h"
+#include "toolkit/resource_data.h"
 
 std::optional<std::string_view> FindResourceData(const std::string& name) {
   for (const EmbeddedResource& resource : EmbeddedResources()) {

@@ -11,14 +11,23 @@ TEST(SpinEditRulesTest, TypedCharacters) {
     bool accepted;
   };
   const Case cases[] = {
-      {"0", ".", true},  {"9", ".", true},      {"+", ".", true},  {"-", ".", true},
-      {".", ".", true},  {",", ".", false},     {",", ",", true},  {".", ",", false},
-      {"\b", ".", true},  // Backspace
+      {"0", ".", true},
+      {"9", ".", true},
+      {"+", ".", true},
+      {"-", ".", true},
+      {".", ".", true},
+      {",", ".", false},
+      {",", ",", true},
+      {".", ",", false},
+      {"\b", ".", true},    // Backspace
       {"\x16", ".", true},  // Ctrl+V
       {"\x1b", ".", true},  // Esc changes nothing, without a beep
-      {"\r", ".", false},  // Enter
-      {" ", ".", false},  {"a", ".", false},    {"$", ".", false}, {"x", ".", false},
-      {"\xc3\xa9", ".", false},  // a letter outside ASCII
+      {"\r", ".", false},   // Enter
+      {" ", ".", false},
+      {"a", ".", false},
+      {"$", ".", false},
+      {"x", ".", false},
+      {"\xc3\xa9", ".", false},        // a letter outside ASCII
       {"\xd9\xab", "\xd9\xab", true},  // a separator of more than one byte
   };
   for (const Case& c : cases) {
@@ -33,10 +42,10 @@ TEST(SpinEditRulesTest, ReadingWithMinValueAsDefault) {
     int32_t value;
   };
   const Case cases[] = {
-      {"3", 3},     {"7", 7},   {"0", 0},      {"-3", -3},        {" 4", 4},
-      {"$5", 5},    {"0x2", 2}, {"", 1},       {"-", 1},          {"+", 1},
-      {"2.", 1},    {"1.5", 1}, {"4 ", 1},     {"abc", 1},        {"2147483648", 1},
-      {"2147483647", 2147483647},
+      {"3", 3},  {"7", 7},   {"0", 0},          {"-3", -3},
+      {" 4", 4}, {"$5", 5},  {"0x2", 2},        {"", 1},
+      {"-", 1},  {"+", 1},   {"2.", 1},         {"1.5", 1},
+      {"4 ", 1}, {"abc", 1}, {"2147483648", 1}, {"2147483647", 2147483647},
   };
   for (const Case& c : cases) EXPECT_EQ(SpinValue(c.text, 1), c.value) << "'" << c.text << "'";
 }
@@ -48,9 +57,18 @@ TEST(SpinEditRulesTest, StepsArePulledIntoRange) {
     const char* result;
   };
   const Case cases[] = {
-      {"3", 1, "4"},  {"3", -1, "2"}, {"5", 1, "5"},   {"1", -1, "1"},
-      {"", 1, "2"},   {"", -1, "1"},  {"-", 1, "2"},   {"9", 1, "5"},
-      {"9", -1, "5"}, {"0", 1, "1"},  {"-7", -1, "1"}, {"2147483647", 1, "5"},
+      {"3", 1, "4"},
+      {"3", -1, "2"},
+      {"5", 1, "5"},
+      {"1", -1, "1"},
+      {"", 1, "2"},
+      {"", -1, "1"},
+      {"-", 1, "2"},
+      {"9", 1, "5"},
+      {"9", -1, "5"},
+      {"0", 1, "1"},
+      {"-7", -1, "1"},
+      {"2147483647", 1, "5"},
       {"-2147483648", -1, "1"},
   };
   for (const Case& c : cases) {
@@ -64,9 +82,9 @@ TEST(SpinEditRulesTest, LeavingReplacesOnlyNumbersOutOfRange) {
     std::optional<std::string> replacement;
   };
   const Case cases[] = {
-      {"0", "1"}, {"-3", "1"}, {"9", "5"}, {"$10", "5"},
-      {"3", std::nullopt}, {"5", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
-      {"x", std::nullopt},
+      {"0", "1"},         {"-3", "1"},         {"9", "5"},
+      {"$10", "5"},       {"3", std::nullopt}, {"5", std::nullopt},
+      {"", std::nullopt}, {"-", std::nullopt}, {"x", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SpinTextOnLeave(c.text, 1, 5), c.replacement) << "'" << c.text << "'";

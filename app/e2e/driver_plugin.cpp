@@ -50,8 +50,10 @@ class Driver : public QObject {
     }
     // The timer only posts the step: a timer does not fire again while its
     // own handler runs, and a step may run a message box's loop.
-    connect(&timer_, &QTimer::timeout, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { Step(); }, Qt::QueuedConnection); });
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      QMetaObject::invokeMethod(
+          this, [this] { Step(); }, Qt::QueuedConnection);
+    });
     timer_.start(20);
   }
 
@@ -92,7 +94,7 @@ class Driver : public QObject {
     }
     if (command == "box") {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return false;
+      if (!box || !box->isVisible()) return false;
       QFile log(log_path_);
       if (log.open(QIODevice::Append)) {
         QTextStream(&log) << box->windowTitle() << '|' << box->text() << '|'

@@ -3,12 +3,11 @@
 // Windows are driven by the test plugin (driver_plugin.cpp); days pass
 // under faketime.
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -185,12 +184,14 @@ TEST_F(LauncherProcessTest, AFirstStartOpensTheNewUserWindowAndOkWritesTheSettin
                         "activate frmNewUser\n"
                         "wait frmNewUser\n"
                         "key SelectAll\n"
-                        "type " + first + "\n"
-                        "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
-                        "type 1\n"
-                        "key Tab\n"
-                        "key Space\n"
-                        "box\n");
+                        "type " +
+                            first +
+                            "\n"
+                            "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
+                            "type 1\n"
+                            "key Tab\n"
+                            "key Space\n"
+                            "box\n");
   ASSERT_EQ(outcome.exit_code, 0) << outcome.standard_error;
   EXPECT_EQ(Boxes(),
             "Tolvane loader|You must now restart Quillfen Tolvane program loader.  This will "

@@ -51,7 +51,9 @@ std::unique_ptr<WindowPeer> QtBackend::CreateWindowPeer(const WindowSpec& spec,
   return std::make_unique<QtWindow>(spec, events);
 }
 
-void QtBackend::SetMainWindow(WindowPeer* window) { main_window_ = dynamic_cast<QtWindow*>(window); }
+void QtBackend::SetMainWindow(WindowPeer* window) {
+  main_window_ = dynamic_cast<QtWindow*>(window);
+}
 
 void QtBackend::MinimizeApplication() {
   for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -57,10 +57,9 @@ void QtWindow::Show() {
 
 void QtWindow::FitOuterSize() {
   if (spec_.size_is_client || !isVisible()) return;
-  QMargins frame(geometry().left() - frameGeometry().left(),
-                 geometry().top() - frameGeometry().top(),
-                 frameGeometry().right() - geometry().right(),
-                 frameGeometry().bottom() - geometry().bottom());
+  QMargins frame(
+      geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+      frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
   if (frame == fitted_frame_) return;
   fitted_frame_ = frame;
   resize(spec_.width - frame.left() - frame.right(), spec_.height - frame.top() - frame.bottom());

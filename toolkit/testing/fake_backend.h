@@ -54,7 +54,10 @@ class FakeControlPeer : public ControlPeer {
       if (events_.KeyDown(Key::kOther, {})) continue;
       if (!events_.CharTyped(std::string(1, c))) continue;
       if (c == '\b') {
-        if (selected_) text_.clear(); else if (!text_.empty()) text_.pop_back();
+        if (selected_)
+          text_.clear();
+        else if (!text_.empty())
+          text_.pop_back();
       } else if (static_cast<unsigned char>(c) < 0x20) {
         continue;
       } else {
@@ -232,7 +235,7 @@ class FakeBackend : public Backend {
     throw std::runtime_error("no window " + name);
   }
 
-  std::vector<std::string> log;  // create/show/hide/destroy/box, in order
+  std::vector<std::string> log;          // create/show/hide/destroy/box, in order
   std::vector<FakeWindowPeer*> windows;  // those not destroyed yet
   FakeWindowPeer* main_window = nullptr;
   std::deque<std::function<void()>> queue;

@@ -11,8 +11,7 @@
 class TestForm : public TForm {
  public:
   struct Setup {
-    Setup(std::string layout_text,
-          std::map<std::string, std::function<void()>> named_handlers = {},
+    Setup(std::string layout_text, std::map<std::string, std::function<void()>> named_handlers = {},
           std::function<void(FormBindings&)> field_declarations = {})
         : layout(std::move(layout_text)),
           handlers(std::move(named_handlers)),
