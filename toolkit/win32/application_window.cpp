@@ -23,6 +23,11 @@ ApplicationWindow::ApplicationWindow(Win32Backend& backend) : backend_(backend) 
     throw EWindowingError("The application window cannot be made");
   }
   TrimSystemMenu();
+  // Windows applies the starter's show command to the first ShowWindow of
+  // the process in place of the one asked for. Spending that call here keeps
+  // it off the launcher's windows, whose start show command the shell
+  // applies itself; the window keeps no size whatever that does to it.
+  ShowWindow(hwnd_, SW_HIDE);
 }
 
 ApplicationWindow::~ApplicationWindow() {
@@ -62,6 +67,15 @@ LRESULT ApplicationWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
     case WM_ACTIVATE:
       if (OnActivate(LOWORD(wparam), HIWORD(wparam) != 0)) return 0;
       break;
+    case WM_WINDOWPOSCHANGING: {
+      // Never a size, whatever asks for one (restore, maximise, the system).
+      auto* position = reinterpret_cast<WINDOWPOS*>(lparam);
+      if (!(position->flags & SWP_NOSIZE)) {
+        position->cx = 0;
+        position->cy = 0;
+      }
+      break;
+    }
     case WM_SYSCOMMAND:
       // The window never takes a size or a place of its own.
       switch (wparam & 0xFFF0) {

@@ -80,6 +80,14 @@ TEST_F(Win32Shell, ApplicationWindowIsAnUnownedFramelessWindowWithIconAndTaskbar
   for (UINT left_out : {SC_MOVE, SC_SIZE, SC_MAXIMIZE}) {
     EXPECT_EQ(GetMenuState(menu, left_out, MF_BYCOMMAND), static_cast<UINT>(-1)) << left_out;
   }
+
+  // Whatever shows it, it takes no size.
+  for (int show : {SW_SHOWMAXIMIZED, SW_SHOWNORMAL}) {
+    ShowWindow(AppWindow(), show);
+    GetWindowRect(AppWindow(), &area);
+    EXPECT_EQ(area.right - area.left, 0) << show;
+    EXPECT_EQ(area.bottom - area.top, 0) << show;
+  }
 }
 
 TEST_F(Win32Shell, WindowsAreOwnedByTheApplicationWindowWhichCarriesTheOneTaskbarEntry) {
