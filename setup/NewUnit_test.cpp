@@ -54,24 +54,24 @@ class NewUserWindowTest : public ::testing::Test {
 };
 
 TEST_F(NewUserWindowTest, OpensAsLaidOutWithEditOneFocused) {
-  const WindowSpec& spec = Window().spec();
-  EXPECT_EQ(spec.caption, "New User");
-  EXPECT_EQ(spec.left, 223);
-  EXPECT_EQ(spec.top, 126);
-  EXPECT_TRUE(spec.size_is_client);
-  EXPECT_EQ(spec.width, 319);
-  EXPECT_EQ(spec.height, 212);
-  EXPECT_EQ(spec.border, BorderStyle::kToolWindow);
+  const WindowParams& params = Window().params();
+  EXPECT_EQ(params.caption, "New User");
+  EXPECT_EQ(params.left, 223);
+  EXPECT_EQ(params.top, 126);
+  EXPECT_TRUE(params.size_is_client);
+  EXPECT_EQ(params.width, 319);
+  EXPECT_EQ(params.height, 212);
+  EXPECT_EQ(params.border, BorderStyle::kToolWindow);
 
   std::vector<std::string> texts;
   for (FakeControlPeer* control : Window().controls()) {
-    texts.push_back(control->spec().name + "=" + control->Text());
+    texts.push_back(control->params().name + "=" + control->Text());
   }
   EXPECT_THAT(texts, ElementsAre("Edit1=Program 1", "Edit2=Program 2", "Edit3=Program 3",
                                  "Edit4=Program 4", "Edit5=Program 5", "SpinEdit1=5",
                                  "Number=Number of Programs", "BitBtn1=OK", "BitBtn2=Cancel"));
-  EXPECT_EQ(Peer("SpinEdit1").spec().bounds, (Rect{120, 8, 73, 22}));
-  EXPECT_EQ(Peer("BitBtn2").spec().bounds, (Rect{176, 184, 137, 25}));
+  EXPECT_EQ(Peer("SpinEdit1").params().bounds, (Rect{120, 8, 73, 22}));
+  EXPECT_EQ(Peer("BitBtn2").params().bounds, (Rect{176, 184, 137, 25}));
   EXPECT_THAT(Enabled(), ElementsAre(true, true, true, true, true));
   EXPECT_EQ(Focused(), "Edit1");
   EXPECT_TRUE(Peer("Edit1").selected());

@@ -36,7 +36,7 @@ enum class BorderStyle {
 enum class WindowState { kNormal, kMinimized, kMaximized };
 
 /// What a window is made from; filled in by TForm from the window's layout.
-struct WindowSpec {
+struct WindowParams {
   std::string name;     // the window reference, e.g. "frmMain"
   std::string caption;  // title bar text
   int left = 0;         // outer top-left corner on the screen, used as given (not centred)
@@ -66,7 +66,7 @@ class WindowEvents {
 };
 
 class ControlEvents;
-struct ControlSpec;
+struct ControlParams;
 class ControlPeer;
 
 /// A native top-level window, owned by the application window. Made hidden;
@@ -76,7 +76,7 @@ class WindowPeer {
   virtual ~WindowPeer() = default;
   /// Makes a native control inside the window's client area. `events`
   /// outlives the control peer.
-  virtual std::unique_ptr<ControlPeer> CreateControl(const ControlSpec& spec,
+  virtual std::unique_ptr<ControlPeer> CreateControl(const ControlParams& params,
                                                      ControlEvents& events) = 0;
   /// Makes the window visible in its window state, the active window, in
   /// front of the launcher's other windows. Returns at once.
@@ -98,7 +98,7 @@ enum class ControlKind {
 };
 
 /// What a control is made from; filled in by TForm from the layout.
-struct ControlSpec {
+struct ControlParams {
   ControlKind kind = ControlKind::kEdit;
   std::string name;  // e.g. "Edit1"
   Rect bounds;       // in client-area pixels
@@ -217,7 +217,7 @@ class Backend {
   virtual std::string ApplicationTitle() const = 0;
   /// A new hidden window owned by the application window. `events`
   /// outlives the peer.
-  virtual std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowSpec& spec,
+  virtual std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowParams& params,
                                                        WindowEvents& events) = 0;
   /// The window whose close ends the launcher (the taskbar entry's close
   /// goes to it); nullptr when none.

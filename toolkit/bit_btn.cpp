@@ -8,11 +8,11 @@ TBitBtn::TBitBtn(TForm& owner, const LayoutReader& layout)
   bool ok = kind == "bkOK";
   bool cancel = kind == "bkCancel";
   if (!ok && !cancel && kind != "bkCustom") layout.Fail("unknown Kind " + kind);
-  Spec().text = layout.Text("Caption", ok ? "OK" : cancel ? "Cancel" : "");
-  Spec().glyph = layout.Word("Glyph", ok ? "BBOK" : cancel ? "BBCANCEL" : "");
+  Params().text = layout.Text("Caption", ok ? "OK" : cancel ? "Cancel" : "");
+  Params().glyph = layout.Word("Glyph", ok ? "BBOK" : cancel ? "BBCANCEL" : "");
   default_ = layout.Boolean("Default", ok);
   cancel_ = layout.Boolean("Cancel", cancel);
-  Spec().is_default = default_;
+  Params().is_default = default_;
 }
 
 void TBitBtn::Click() {

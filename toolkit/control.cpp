@@ -5,9 +5,9 @@
 #include "toolkit/layout.h"
 
 TControl::TControl(TForm& owner, ControlKind kind, const LayoutReader& layout) : owner_(owner) {
-  spec_.kind = kind;
-  spec_.name = layout.Object().name;
-  spec_.bounds = {layout.Integer("Left", 0), layout.Integer("Top", 0), layout.Integer("Width", 0),
+  params_.kind = kind;
+  params_.name = layout.Object().name;
+  params_.bounds = {layout.Integer("Left", 0), layout.Integer("Top", 0), layout.Integer("Width", 0),
                   layout.Integer("Height", 0)};
   tab_order_ = layout.Integer("TabOrder", 0);
   enabled_ = layout.Boolean("Enabled", true);
@@ -16,7 +16,7 @@ TControl::TControl(TForm& owner, ControlKind kind, const LayoutReader& layout) :
 TControl::~TControl() = default;
 
 void TControl::CreatePeer(WindowPeer& window) {
-  peer_ = window.CreateControl(spec_, *this);
+  peer_ = window.CreateControl(params_, *this);
   if (!enabled_) peer_->SetEnabled(false);
 }
 

@@ -20,7 +20,7 @@ class TControl : public ControlEvents {
   TControl& operator=(const TControl&) = delete;
   ~TControl() override;
 
-  const std::string& Name() const { return spec_.name; }
+  const std::string& Name() const { return params_.name; }
   TForm& Owner() const { return owner_; }
   int TabOrder() const { return tab_order_; }
 
@@ -53,9 +53,9 @@ class TControl : public ControlEvents {
   /// Height, TabOrder, Enabled) from the layout.
   TControl(TForm& owner, ControlKind kind, const LayoutReader& layout);
 
-  /// The spec the native control is made from; a subclass completes it in
+  /// The parameters the native control is made from; a subclass completes it in
   /// its constructor.
-  ControlSpec& Spec() { return spec_; }
+  ControlParams& Params() { return params_; }
   ControlPeer& Peer() const;
   virtual bool TakesFocus() const { return true; }
 
@@ -78,7 +78,7 @@ class TControl : public ControlEvents {
   void CreatePeer(WindowPeer& window);
 
   TForm& owner_;
-  ControlSpec spec_;
+  ControlParams params_;
   int tab_order_ = 0;
   bool enabled_ = true;
   std::unique_ptr<ControlPeer> peer_;

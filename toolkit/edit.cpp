@@ -3,7 +3,7 @@
 #include "toolkit/layout.h"
 
 TEdit::TEdit(TForm& owner, const LayoutReader& layout) : TEdit(owner, ControlKind::kEdit, layout) {
-  Spec().text = layout.Text("Text", "");
+  Params().text = layout.Text("Text", "");
 }
 
 TEdit::TEdit(TForm& owner, ControlKind kind, const LayoutReader& layout)

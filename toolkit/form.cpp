@@ -91,35 +91,35 @@ bool TForm::Load() {
   layout.RequireOnly(kFormProperties);
   name_ = root.name;
 
-  WindowSpec spec;
-  spec.name = root.name;
-  spec.caption = layout.Text("Caption", "");
-  spec.left = layout.Integer("Left", 0);
-  spec.top = layout.Integer("Top", 0);
-  spec.size_is_client = root.Find("ClientWidth") || root.Find("ClientHeight");
-  if (spec.size_is_client && (root.Find("Width") || root.Find("Height"))) {
+  WindowParams params;
+  params.name = root.name;
+  params.caption = layout.Text("Caption", "");
+  params.left = layout.Integer("Left", 0);
+  params.top = layout.Integer("Top", 0);
+  params.size_is_client = root.Find("ClientWidth") || root.Find("ClientHeight");
+  if (params.size_is_client && (root.Find("Width") || root.Find("Height"))) {
     layout.Fail("give Width and Height or ClientWidth and ClientHeight, not both");
   }
-  spec.width = layout.Integer(spec.size_is_client ? "ClientWidth" : "Width", 0);
-  spec.height = layout.Integer(spec.size_is_client ? "ClientHeight" : "Height", 0);
+  params.width = layout.Integer(params.size_is_client ? "ClientWidth" : "Width", 0);
+  params.height = layout.Integer(params.size_is_client ? "ClientHeight" : "Height", 0);
   std::string border = layout.Word("BorderStyle", "bsSizeable");
   if (border != "bsSizeable" && border != "bsToolWindow")
     layout.Fail("unknown BorderStyle " + border);
-  spec.border = border == "bsToolWindow" ? BorderStyle::kToolWindow : BorderStyle::kSizeable;
+  params.border = border == "bsToolWindow" ? BorderStyle::kToolWindow : BorderStyle::kSizeable;
   layout.List("BorderIcons");  // a tool window shows its close box only; a sizeable one all three
   if (layout.Word("Color", "clBtnFace") != "clBtnFace") layout.Fail("Color must be clBtnFace");
   if (layout.Word("Font.Color", "clWindowText") != "clWindowText") {
     layout.Fail("Font.Color must be clWindowText");
   }
-  spec.font_name = layout.Text("Font.Name", spec.font_name);
-  int font_height = layout.Integer("Font.Height", -spec.font_pixel_height);
-  spec.font_pixel_height = font_height < 0 ? -font_height : font_height;
+  params.font_name = layout.Text("Font.Name", params.font_name);
+  int font_height = layout.Integer("Font.Height", -params.font_pixel_height);
+  params.font_pixel_height = font_height < 0 ? -font_height : font_height;
 
   FormBindings bindings;
   DeclareBindings(bindings);
   on_create_ = FindHandler(bindings.handlers_, layout, "OnCreate");
 
-  peer_ = application_.GetBackend().CreateWindowPeer(spec, *this);
+  peer_ = application_.GetBackend().CreateWindowPeer(params, *this);
   for (const LayoutObject& child : root.children) LoadControl(child, bindings, resource);
   for (const auto& [field, setter] : bindings.fields_) {
     layout.Fail(class_name_ + " has no control " + field);

@@ -95,20 +95,20 @@ class FormTest : public ::testing::Test {
 };
 
 TEST_F(FormTest, BuildsWindowAndControlsFromTheLayout) {
-  const WindowSpec& window = backend.Window("frmDialog").spec();
+  const WindowParams& window = backend.Window("frmDialog").params();
   EXPECT_EQ(window.caption, "Dialog");
   EXPECT_TRUE(window.size_is_client);
   EXPECT_EQ(window.width, 200);
   EXPECT_EQ(window.border, BorderStyle::kToolWindow);
   EXPECT_EQ(window.font_name, "MS Sans Serif");
   EXPECT_EQ(window.font_pixel_height, 11);
-  EXPECT_EQ(Peer("B").spec().bounds, (Rect{1, 2, 3, 4}));
-  EXPECT_EQ(Peer("Count").spec().text, "5");
-  EXPECT_EQ(Peer("Ok").spec().text, "OK");
-  EXPECT_EQ(Peer("Ok").spec().glyph, "BBOK");
-  EXPECT_TRUE(Peer("Ok").spec().is_default);
-  EXPECT_EQ(Peer("Cancel").spec().text, "Cancel");
-  EXPECT_EQ(Peer("Cancel").spec().glyph, "BBCANCEL");
+  EXPECT_EQ(Peer("B").params().bounds, (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(Peer("Count").params().text, "5");
+  EXPECT_EQ(Peer("Ok").params().text, "OK");
+  EXPECT_EQ(Peer("Ok").params().glyph, "BBOK");
+  EXPECT_TRUE(Peer("Ok").params().is_default);
+  EXPECT_EQ(Peer("Cancel").params().text, "Cancel");
+  EXPECT_EQ(Peer("Cancel").params().glyph, "BBCANCEL");
   EXPECT_EQ(b_edit->Text(), "bee");
   EXPECT_TRUE(changes.empty()) << "creating the window is no change";
 }

@@ -14,7 +14,7 @@ TSpinEdit::TSpinEdit(TForm& owner, const LayoutReader& layout)
   if (max_value_ < min_value_) layout.Fail("MaxValue is below MinValue");
   // The field opens with this text; that is no change.
   shown_text_ = WholeNumberText(layout.Integer("Value", min_value_));
-  Spec().text = shown_text_;
+  Params().text = shown_text_;
 }
 
 int32_t TSpinEdit::Value() const { return SpinValue(Text(), min_value_); }

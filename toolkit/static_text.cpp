@@ -4,5 +4,5 @@
 
 TStaticText::TStaticText(TForm& owner, const LayoutReader& layout)
     : TControl(owner, ControlKind::kStaticText, layout) {
-  Spec().text = layout.Text("Caption", "");
+  Params().text = layout.Text("Caption", "");
 }

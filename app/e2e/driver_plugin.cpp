@@ -129,9 +129,9 @@ class DriverPlugin : public QGenericPlugin {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "driver_plugin.json")
  public:
-  QObject* create(const QString& key, const QString& specification) override {
+  QObject* create(const QString& key, const QString& parameters) override {
     if (key.compare("tolvanedriver", Qt::CaseInsensitive) != 0) return nullptr;
-    return new Driver(specification);
+    return new Driver(parameters);
   }
 };
 

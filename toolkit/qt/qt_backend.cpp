@@ -46,9 +46,9 @@ QtBackend::~QtBackend() {
 
 void QtBackend::SetApplicationTitle(const std::string& title) { title_ = title.substr(0, 255); }
 
-std::unique_ptr<WindowPeer> QtBackend::CreateWindowPeer(const WindowSpec& spec,
+std::unique_ptr<WindowPeer> QtBackend::CreateWindowPeer(const WindowParams& params,
                                                         WindowEvents& events) {
-  return std::make_unique<QtWindow>(spec, events);
+  return std::make_unique<QtWindow>(params, events);
 }
 
 void QtBackend::SetMainWindow(WindowPeer* window) {

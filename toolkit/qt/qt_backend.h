@@ -23,7 +23,7 @@ class QtBackend : public Backend {
 
   void SetApplicationTitle(const std::string& title) override;
   std::string ApplicationTitle() const override { return title_; }
-  std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowSpec& spec,
+  std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowParams& params,
                                                WindowEvents& events) override;
   void SetMainWindow(WindowPeer* window) override;
   void MinimizeApplication() override;

@@ -12,9 +12,9 @@ constexpr int kGlyphSpacing = 4;
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
 
-void Place(QWidget& widget, const ControlSpec& spec) {
-  widget.setObjectName(QString::fromStdString(spec.name));
-  widget.setGeometry(spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height);
+void Place(QWidget& widget, const ControlParams& params) {
+  widget.setObjectName(QString::fromStdString(params.name));
+  widget.setGeometry(params.bounds.left, params.bounds.top, params.bounds.width, params.bounds.height);
 }
 
 // Keys go to the core first: dialog keys and steps, then the typed character.
@@ -32,10 +32,10 @@ bool CoreTookKey(QEvent* event, ControlEvents& events, bool types_characters) {
 
 }  // namespace
 
-QtEdit::QtEdit(QWidget* window, const ControlSpec& spec, ControlEvents& events)
+QtEdit::QtEdit(QWidget* window, const ControlParams& params, ControlEvents& events)
     : QLineEdit(window), events_(events) {
-  Place(*this, spec);
-  setText(QString::fromStdString(spec.text));
+  Place(*this, params);
+  setText(QString::fromStdString(params.text));
   setCursorPosition(0);
   // Connected after the initial text: making the box is no change.
   connect(this, &QLineEdit::textChanged, this, [this] { events_.TextChanged(); });
@@ -60,8 +60,8 @@ void QtEdit::focusOutEvent(QFocusEvent* event) {
   events_.FocusLeft(FocusGoesToOtherWindow(event->reason()));
 }
 
-QtSpinEdit::QtSpinEdit(QWidget* window, const ControlSpec& spec, ControlEvents& events)
-    : QtEdit(window, spec, events) {
+QtSpinEdit::QtSpinEdit(QWidget* window, const ControlParams& params, ControlEvents& events)
+    : QtEdit(window, params, events) {
   up_ = MakeButton("SPINUP", Qt::UpArrow, +1);
   down_ = MakeButton("SPINDOWN", Qt::DownArrow, -1);
 }
@@ -96,21 +96,21 @@ void QtSpinEdit::resizeEvent(QResizeEvent* event) {
   setTextMargins(0, 0, button_width, 0);
 }
 
-QtStaticText::QtStaticText(QWidget* window, const ControlSpec& spec) : QLabel(window) {
-  Place(*this, spec);
-  setText(QString::fromStdString(spec.text));
+QtStaticText::QtStaticText(QWidget* window, const ControlParams& params) : QLabel(window) {
+  Place(*this, params);
+  setText(QString::fromStdString(params.text));
   setFocusPolicy(Qt::NoFocus);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-QtBitBtn::QtBitBtn(QWidget* window, const ControlSpec& spec, ControlEvents& events)
+QtBitBtn::QtBitBtn(QWidget* window, const ControlParams& params, ControlEvents& events)
     : QPushButton(window), events_(events) {
-  Place(*this, spec);
-  setText(QString::fromStdString(spec.text));
+  Place(*this, params);
+  setText(QString::fromStdString(params.text));
   setAutoDefault(false);
-  setDefault(spec.is_default);
+  setDefault(params.is_default);
   setFocusPolicy(Qt::StrongFocus);
-  if (!spec.glyph.empty()) glyph_ = GlyphResource(spec.glyph);
+  if (!params.glyph.empty()) glyph_ = GlyphResource(params.glyph);
   connect(this, &QPushButton::clicked, this, [this] { events_.Clicked(); });
 }
 

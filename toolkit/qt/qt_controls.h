@@ -13,7 +13,7 @@
 /// An edit box; also the text field of the spin edit.
 class QtEdit : public QLineEdit, public ControlPeer {
  public:
-  QtEdit(QWidget* window, const ControlSpec& spec, ControlEvents& events);
+  QtEdit(QWidget* window, const ControlParams& params, ControlEvents& events);
 
   std::string Text() const override;
   void SetText(const std::string& text) override;
@@ -33,7 +33,7 @@ class QtEdit : public QLineEdit, public ControlPeer {
 /// (400 ms, then every 100 ms); they never take the focus.
 class QtSpinEdit : public QtEdit {
  public:
-  QtSpinEdit(QWidget* window, const ControlSpec& spec, ControlEvents& events);
+  QtSpinEdit(QWidget* window, const ControlParams& params, ControlEvents& events);
 
   QToolButton* UpButton() const { return up_; }
   QToolButton* DownButton() const { return down_; }
@@ -49,7 +49,7 @@ class QtSpinEdit : public QtEdit {
 
 class QtStaticText : public QLabel, public ControlPeer {
  public:
-  QtStaticText(QWidget* window, const ControlSpec& spec);
+  QtStaticText(QWidget* window, const ControlParams& params);
 
   std::string Text() const override { return text().toStdString(); }
   void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
@@ -62,7 +62,7 @@ class QtStaticText : public QLabel, public ControlPeer {
 /// caption, 4 pixels apart, the pair centred.
 class QtBitBtn : public QPushButton, public ControlPeer {
  public:
-  QtBitBtn(QWidget* window, const ControlSpec& spec, ControlEvents& events);
+  QtBitBtn(QWidget* window, const ControlParams& params, ControlEvents& events);
 
   std::string Text() const override { return text().toStdString(); }
   void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }

@@ -7,43 +7,43 @@
 
 namespace {
 
-QFont WindowFont(const WindowSpec& spec) {
-  QFont font(QString::fromStdString(spec.font_name));
-  font.setPixelSize(spec.font_pixel_height);
+QFont WindowFont(const WindowParams& params) {
+  QFont font(QString::fromStdString(params.font_name));
+  font.setPixelSize(params.font_pixel_height);
   font.setStyleHint(QFont::SansSerif);  // where the face is missing
   return font;
 }
 
 }  // namespace
 
-QtWindow::QtWindow(const WindowSpec& spec, WindowEvents& events) : spec_(spec), events_(events) {
-  setObjectName(QString::fromStdString(spec.name));
-  setWindowTitle(QString::fromStdString(spec.caption));
-  setFont(WindowFont(spec));
+QtWindow::QtWindow(const WindowParams& params, WindowEvents& events) : params_(params), events_(events) {
+  setObjectName(QString::fromStdString(params.name));
+  setWindowTitle(QString::fromStdString(params.caption));
+  setFont(WindowFont(params));
   setAttribute(Qt::WA_DeleteOnClose, false);
-  if (spec.border == BorderStyle::kToolWindow) {
+  if (params.border == BorderStyle::kToolWindow) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
   }
-  move(spec.left, spec.top);
-  if (spec.size_is_client && spec.border == BorderStyle::kToolWindow) {
-    setFixedSize(spec.width, spec.height);
+  move(params.left, params.top);
+  if (params.size_is_client && params.border == BorderStyle::kToolWindow) {
+    setFixedSize(params.width, params.height);
   } else {
-    resize(spec.width, spec.height);
+    resize(params.width, params.height);
   }
 }
 
-std::unique_ptr<ControlPeer> QtWindow::CreateControl(const ControlSpec& spec,
+std::unique_ptr<ControlPeer> QtWindow::CreateControl(const ControlParams& params,
                                                      ControlEvents& events) {
-  switch (spec.kind) {
+  switch (params.kind) {
     case ControlKind::kEdit:
-      return std::make_unique<QtEdit>(this, spec, events);
+      return std::make_unique<QtEdit>(this, params, events);
     case ControlKind::kSpinEdit:
-      return std::make_unique<QtSpinEdit>(this, spec, events);
+      return std::make_unique<QtSpinEdit>(this, params, events);
     case ControlKind::kStaticText:
-      return std::make_unique<QtStaticText>(this, spec);
+      return std::make_unique<QtStaticText>(this, params);
     case ControlKind::kBitBtn:
-      return std::make_unique<QtBitBtn>(this, spec, events);
+      return std::make_unique<QtBitBtn>(this, params, events);
   }
   return nullptr;
 }
@@ -56,14 +56,14 @@ void QtWindow::Show() {
 }
 
 void QtWindow::FitOuterSize() {
-  if (spec_.size_is_client || !isVisible()) return;
+  if (params_.size_is_client || !isVisible()) return;
   QMargins frame(
       geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
   if (frame == fitted_frame_) return;
   fitted_frame_ = frame;
-  resize(spec_.width - frame.left() - frame.right(), spec_.height - frame.top() - frame.bottom());
-  move(spec_.left, spec_.top);
+  resize(params_.width - frame.left() - frame.right(), params_.height - frame.top() - frame.bottom());
+  move(params_.left, params_.top);
 }
 
 void QtWindow::SetWindowState(WindowState state) {

@@ -8,9 +8,9 @@
 
 class QtWindow : public QWidget, public WindowPeer {
  public:
-  QtWindow(const WindowSpec& spec, WindowEvents& events);
+  QtWindow(const WindowParams& params, WindowEvents& events);
 
-  std::unique_ptr<ControlPeer> CreateControl(const ControlSpec& spec,
+  std::unique_ptr<ControlPeer> CreateControl(const ControlParams& params,
                                              ControlEvents& events) override;
   void Show() override;
   void Hide() override { hide(); }
@@ -28,7 +28,7 @@ class QtWindow : public QWidget, public WindowPeer {
   /// so, once the window system reports the frame.
   void FitOuterSize();
 
-  WindowSpec spec_;
+  WindowParams params_;
   WindowEvents& events_;
   bool changing_state_ = false;
   QMargins fitted_frame_;

@@ -17,8 +17,8 @@ class FakeWindowPeer;
 
 class FakeControlPeer : public ControlPeer {
  public:
-  FakeControlPeer(FakeWindowPeer& window, const ControlSpec& spec, ControlEvents& events)
-      : window_(window), spec_(spec), events_(events), text_(spec.text) {}
+  FakeControlPeer(FakeWindowPeer& window, const ControlParams& params, ControlEvents& events)
+      : window_(window), params_(params), events_(events), text_(params.text) {}
   ~FakeControlPeer() override;
 
   std::string Text() const override { return text_; }
@@ -31,7 +31,7 @@ class FakeControlPeer : public ControlPeer {
   void SetFocus() override;
   void SelectAll() override { selected_ = true; }
 
-  const ControlSpec& spec() const { return spec_; }
+  const ControlParams& params() const { return params_; }
   ControlEvents& events() { return events_; }
   bool enabled() const { return enabled_; }
   bool selected() const { return selected_; }
@@ -87,10 +87,10 @@ class FakeControlPeer : public ControlPeer {
 
  private:
   bool IsEdit() const {
-    return spec_.kind == ControlKind::kEdit || spec_.kind == ControlKind::kSpinEdit;
+    return params_.kind == ControlKind::kEdit || params_.kind == ControlKind::kSpinEdit;
   }
   FakeWindowPeer& window_;
-  ControlSpec spec_;
+  ControlParams params_;
   ControlEvents& events_;
   std::string text_;
   bool enabled_ = true;
@@ -99,41 +99,41 @@ class FakeControlPeer : public ControlPeer {
 
 class FakeWindowPeer : public WindowPeer {
  public:
-  FakeWindowPeer(const WindowSpec& spec, WindowEvents& events, std::vector<std::string>& log,
+  FakeWindowPeer(const WindowParams& params, WindowEvents& events, std::vector<std::string>& log,
                  std::vector<FakeWindowPeer*>& registry)
-      : spec_(spec), events_(events), log_(log), registry_(registry) {
+      : params_(params), events_(events), log_(log), registry_(registry) {
     registry_.push_back(this);
   }
   ~FakeWindowPeer() override {
-    log_.push_back("destroy " + spec_.name);
+    log_.push_back("destroy " + params_.name);
     std::erase(registry_, this);
   }
 
-  std::unique_ptr<ControlPeer> CreateControl(const ControlSpec& spec,
+  std::unique_ptr<ControlPeer> CreateControl(const ControlParams& params,
                                              ControlEvents& events) override {
-    auto peer = std::make_unique<FakeControlPeer>(*this, spec, events);
+    auto peer = std::make_unique<FakeControlPeer>(*this, params, events);
     controls_.push_back(peer.get());
     return peer;
   }
   void Show() override {
     visible_ = true;
-    log_.push_back("show " + spec_.name);
+    log_.push_back("show " + params_.name);
     events_.Activated();
   }
   void Hide() override {
     visible_ = false;
-    log_.push_back("hide " + spec_.name);
+    log_.push_back("hide " + params_.name);
   }
   bool IsVisible() const override { return visible_; }
   void SetWindowState(WindowState state) override { state_ = state; }
   WindowState GetWindowState() const override { return state_; }
 
-  const WindowSpec& spec() const { return spec_; }
+  const WindowParams& params() const { return params_; }
   WindowEvents& events() { return events_; }
   WindowState state() const { return state_; }
   FakeControlPeer& Control(const std::string& name) {
     for (FakeControlPeer* control : controls_) {
-      if (control->spec().name == name) return *control;
+      if (control->params().name == name) return *control;
     }
     throw std::runtime_error("no control " + name);
   }
@@ -155,7 +155,7 @@ class FakeWindowPeer : public WindowPeer {
   }
 
  private:
-  WindowSpec spec_;
+  WindowParams params_;
   WindowEvents& events_;
   std::vector<std::string>& log_;
   std::vector<FakeWindowPeer*>& registry_;
@@ -181,18 +181,18 @@ inline void FakeControlPeer::SetFocus() { ReceiveFocus(FocusCause::kProgram); }
 
 inline void FakeControlPeer::Click() {
   if (!enabled_) return;
-  if (spec_.kind != ControlKind::kStaticText) ReceiveFocus(FocusCause::kMouse);
-  if (spec_.kind == ControlKind::kBitBtn) events_.Clicked();
+  if (params_.kind != ControlKind::kStaticText) ReceiveFocus(FocusCause::kMouse);
+  if (params_.kind == ControlKind::kBitBtn) events_.Clicked();
 }
 
 class FakeBackend : public Backend {
  public:
   void SetApplicationTitle(const std::string& title) override { title_ = title.substr(0, 255); }
   std::string ApplicationTitle() const override { return title_; }
-  std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowSpec& spec,
+  std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowParams& params,
                                                WindowEvents& events) override {
-    log.push_back("create " + spec.name);
-    return std::make_unique<FakeWindowPeer>(spec, events, log, windows);
+    log.push_back("create " + params.name);
+    return std::make_unique<FakeWindowPeer>(params, events, log, windows);
   }
   void SetMainWindow(WindowPeer* window) override {
     main_window = dynamic_cast<FakeWindowPeer*>(window);
@@ -230,7 +230,7 @@ class FakeBackend : public Backend {
 
   FakeWindowPeer& Window(const std::string& name) {
     for (FakeWindowPeer* window : windows) {
-      if (window->spec().name == name) return *window;
+      if (window->params().name == name) return *window;
     }
     throw std::runtime_error("no window " + name);
   }

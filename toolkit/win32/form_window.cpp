@@ -36,7 +36,7 @@ int ShowCommandFor(WindowState state) {
 
 }  // namespace
 
-FormWindow::FormWindow(Win32Backend& backend, const WindowSpec& spec, WindowEvents& events)
+FormWindow::FormWindow(Win32Backend& backend, const WindowParams& params, WindowEvents& events)
     : backend_(backend), events_(events) {
   WNDCLASSEXA window_class{};
   window_class.cbSize = sizeof window_class;
@@ -48,22 +48,22 @@ FormWindow::FormWindow(Win32Backend& backend, const WindowSpec& spec, WindowEven
   window_class.lpszClassName = kClassName;
   RegisterWindowClassOnce(window_class);
 
-  FrameStyle frame = FrameStyleFor(spec.border);
-  RECT outer{0, 0, spec.width, spec.height};
-  if (spec.size_is_client) AdjustWindowRectEx(&outer, frame.style, FALSE, frame.ex_style);
+  FrameStyle frame = FrameStyleFor(params.border);
+  RECT outer{0, 0, params.width, params.height};
+  if (params.size_is_client) AdjustWindowRectEx(&outer, frame.style, FALSE, frame.ex_style);
 
   // The face is given as a character height: a negative font height.
-  font_ = CreateFontA(-spec.font_pixel_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  font_ = CreateFontA(-params.font_pixel_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, spec.font_name.c_str());
+                      DEFAULT_PITCH | FF_SWISS, params.font_name.c_str());
 
   backend_.AddWindow(*this);
-  if (!CreateWindowExA(frame.ex_style, kClassName, spec.caption.c_str(), frame.style, spec.left,
-                       spec.top, outer.right - outer.left, outer.bottom - outer.top,
+  if (!CreateWindowExA(frame.ex_style, kClassName, params.caption.c_str(), frame.style, params.left,
+                       params.top, outer.right - outer.left, outer.bottom - outer.top,
                        backend.ApplicationWindowHandle(), nullptr, backend.Instance(), this)) {
     backend_.RemoveWindow(*this);
     if (font_ != nullptr) DeleteObject(font_);
-    throw EWindowingError("The window " + spec.name + " cannot be made");
+    throw EWindowingError("The window " + params.name + " cannot be made");
   }
 }
 
@@ -74,9 +74,9 @@ FormWindow::~FormWindow() {
   if (font_ != nullptr) DeleteObject(font_);
 }
 
-std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlSpec& spec,
+std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlParams& params,
                                                        ControlEvents& events) {
-  auto control = CreateNativeControl(backend_, *this, spec, events);
+  auto control = CreateNativeControl(backend_, *this, params, events);
   backend_.RethrowDeferredError();
   return control;
 }

@@ -18,11 +18,11 @@ class FormWindow final : public WindowPeer, public WindowProcedureBase<FormWindo
   static constexpr const char* kClassName = "TolvaneForm";
 
   /// Makes the window, hidden. Throws EWindowingError when the system refuses.
-  FormWindow(Win32Backend& backend, const WindowSpec& spec, WindowEvents& events);
+  FormWindow(Win32Backend& backend, const WindowParams& params, WindowEvents& events);
   ~FormWindow() override;
 
   // WindowPeer
-  std::unique_ptr<ControlPeer> CreateControl(const ControlSpec& spec,
+  std::unique_ptr<ControlPeer> CreateControl(const ControlParams& params,
                                              ControlEvents& events) override;
   void Show() override;
   void Hide() override;

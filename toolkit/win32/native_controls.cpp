@@ -24,12 +24,12 @@ NativeControl::~NativeControl() {
 }
 
 void NativeControl::Create(const char* class_name, DWORD style, DWORD ex_style,
-                           const ControlSpec& spec) {
+                           const ControlParams& params) {
   HWND hwnd =
-      CreateWindowExA(ex_style, class_name, spec.text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                      spec.bounds.left, spec.bounds.top, spec.bounds.width, spec.bounds.height,
+      CreateWindowExA(ex_style, class_name, params.text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                      params.bounds.left, params.bounds.top, params.bounds.width, params.bounds.height,
                       window_.Handle(), nullptr, backend_.Instance(), nullptr);
-  if (hwnd == nullptr) throw EWindowingError("The control " + spec.name + " cannot be made");
+  if (hwnd == nullptr) throw EWindowingError("The control " + params.name + " cannot be made");
   hwnd_ = hwnd;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window_.Font()), FALSE);
   SetPropA(hwnd, kControlProperty, this);
@@ -117,14 +117,14 @@ void NativeControl::SelectAll() { SendMessageA(hwnd_, EM_SETSEL, 0, -1); }
 
 // ---------------------------------------------------------------- EditControl
 
-EditControl::EditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+EditControl::EditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
                          ControlEvents& events)
-    : EditControl(backend, window, spec, events, 0) {}
+    : EditControl(backend, window, params, events, 0) {}
 
-EditControl::EditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+EditControl::EditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
                          ControlEvents& events, DWORD extra_style)
     : NativeControl(backend, window, events) {
-  Create("EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | extra_style, WS_EX_CLIENTEDGE, spec);
+  Create("EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | extra_style, WS_EX_CLIENTEDGE, params);
   // No length limit of the box's own.
   SendMessageA(Handle(), EM_SETLIMITTEXT, 0, 0);
 }
@@ -143,9 +143,9 @@ LRESULT EditControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ---------------------------------------------------------------- SpinEditControl
 
-SpinEditControl::SpinEditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+SpinEditControl::SpinEditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
                                  ControlEvents& events)
-    : EditControl(backend, window, spec, events, WS_CLIPCHILDREN) {
+    : EditControl(backend, window, params, events, WS_CLIPCHILDREN) {
   buttons_ = std::make_unique<StepButtons>(backend, Handle(), events);
   // The text stops short of the buttons.
   SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, StepButtons::kWidth));
@@ -159,18 +159,18 @@ void SpinEditControl::SetEnabled(bool enabled) {
 // ---------------------------------------------------------------- StaticTextControl
 
 StaticTextControl::StaticTextControl(Win32Backend& backend, FormWindow& window,
-                                     const ControlSpec& spec, ControlEvents& events)
+                                     const ControlParams& params, ControlEvents& events)
     : NativeControl(backend, window, events) {
-  Create("STATIC", SS_LEFT, 0, spec);
+  Create("STATIC", SS_LEFT, 0, params);
 }
 
 // ---------------------------------------------------------------- BitBtnControl
 
-BitBtnControl::BitBtnControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+BitBtnControl::BitBtnControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
                              ControlEvents& events)
-    : NativeControl(backend, window, events), is_default_(spec.is_default) {
-  if (!spec.glyph.empty()) glyph_ = std::make_unique<Glyph>(backend.Instance(), spec.glyph);
-  Create("BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0, spec);
+    : NativeControl(backend, window, events), is_default_(params.is_default) {
+  if (!params.glyph.empty()) glyph_ = std::make_unique<Glyph>(backend.Instance(), params.glyph);
+  Create("BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0, params);
 }
 
 void BitBtnControl::OnNotification(UINT notification) {
@@ -235,16 +235,16 @@ void BitBtnControl::Draw(const DRAWITEMSTRUCT& item) {
 // ---------------------------------------------------------------- factory
 
 std::unique_ptr<NativeControl> CreateNativeControl(Win32Backend& backend, FormWindow& window,
-                                                   const ControlSpec& spec, ControlEvents& events) {
-  switch (spec.kind) {
+                                                   const ControlParams& params, ControlEvents& events) {
+  switch (params.kind) {
     case ControlKind::kEdit:
-      return std::make_unique<EditControl>(backend, window, spec, events);
+      return std::make_unique<EditControl>(backend, window, params, events);
     case ControlKind::kSpinEdit:
-      return std::make_unique<SpinEditControl>(backend, window, spec, events);
+      return std::make_unique<SpinEditControl>(backend, window, params, events);
     case ControlKind::kStaticText:
-      return std::make_unique<StaticTextControl>(backend, window, spec, events);
+      return std::make_unique<StaticTextControl>(backend, window, params, events);
     case ControlKind::kBitBtn:
-      return std::make_unique<BitBtnControl>(backend, window, spec, events);
+      return std::make_unique<BitBtnControl>(backend, window, params, events);
   }
-  throw EWindowingError("The control " + spec.name + " is of no known kind");
+  throw EWindowingError("The control " + params.name + " is of no known kind");
 }

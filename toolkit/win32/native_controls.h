@@ -44,7 +44,7 @@ class NativeControl : public ControlPeer {
   NativeControl(Win32Backend& backend, FormWindow& window, ControlEvents& events);
   /// Makes the native control of a system class in the window and
   /// subclasses it. Throws EWindowingError when the system refuses.
-  void Create(const char* class_name, DWORD style, DWORD ex_style, const ControlSpec& spec);
+  void Create(const char* class_name, DWORD style, DWORD ex_style, const ControlParams& params);
 
   /// The subclass's handling; the default reports focus changes and mouse
   /// presses and passes everything on to the system class.
@@ -65,20 +65,20 @@ class NativeControl : public ControlPeer {
 
 class EditControl : public NativeControl {
  public:
-  EditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+  EditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
               ControlEvents& events);
   void OnNotification(UINT notification) override;
 
  protected:
   /// For the spin edit: extra window styles.
-  EditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+  EditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
               ControlEvents& events, DWORD extra_style);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 };
 
 class SpinEditControl : public EditControl {
  public:
-  SpinEditControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+  SpinEditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
                   ControlEvents& events);
   void SetEnabled(bool enabled) override;
 
@@ -88,7 +88,7 @@ class SpinEditControl : public EditControl {
 
 class StaticTextControl : public NativeControl {
  public:
-  StaticTextControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+  StaticTextControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
                     ControlEvents& events);
 };
 
@@ -96,7 +96,7 @@ class BitBtnControl : public NativeControl {
  public:
   static constexpr int kGlyphSpacing = 4;  // pixels between glyph and caption
 
-  BitBtnControl(Win32Backend& backend, FormWindow& window, const ControlSpec& spec,
+  BitBtnControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
                 ControlEvents& events);
   void OnNotification(UINT notification) override;
   void Draw(const DRAWITEMSTRUCT& item) override;
@@ -109,6 +109,6 @@ class BitBtnControl : public NativeControl {
   bool is_default_ = false;
 };
 
-/// The native control for `spec.kind`.
+/// The native control for `params.kind`.
 std::unique_ptr<NativeControl> CreateNativeControl(Win32Backend& backend, FormWindow& window,
-                                                   const ControlSpec& spec, ControlEvents& events);
+                                                   const ControlParams& params, ControlEvents& events);

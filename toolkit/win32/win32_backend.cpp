@@ -60,9 +60,9 @@ void Win32Backend::SetApplicationTitle(const std::string& title) {
 
 std::string Win32Backend::ApplicationTitle() const { return application_window_->Title(); }
 
-std::unique_ptr<WindowPeer> Win32Backend::CreateWindowPeer(const WindowSpec& spec,
+std::unique_ptr<WindowPeer> Win32Backend::CreateWindowPeer(const WindowParams& params,
                                                            WindowEvents& events) {
-  auto window = std::make_unique<FormWindow>(*this, spec, events);
+  auto window = std::make_unique<FormWindow>(*this, params, events);
   RethrowDeferredError();
   return window;
 }

@@ -30,7 +30,7 @@ class Win32Backend final : public Backend, public ErrorSink {
   // Backend
   void SetApplicationTitle(const std::string& title) override;
   std::string ApplicationTitle() const override;
-  std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowSpec& spec,
+  std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowParams& params,
                                                WindowEvents& events) override;
   void SetMainWindow(WindowPeer* window) override;
   void MinimizeApplication() override;

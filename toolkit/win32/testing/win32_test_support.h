@@ -181,9 +181,9 @@ class CountingBackend : public Backend {
 
   void SetApplicationTitle(const std::string& title) override { real_.SetApplicationTitle(title); }
   std::string ApplicationTitle() const override { return real_.ApplicationTitle(); }
-  std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowSpec& spec,
+  std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowParams& params,
                                                WindowEvents& events) override {
-    return real_.CreateWindowPeer(spec, events);
+    return real_.CreateWindowPeer(params, events);
   }
   void SetMainWindow(WindowPeer* window) override { real_.SetMainWindow(window); }
   void MinimizeApplication() override { real_.MinimizeApplication(); }
