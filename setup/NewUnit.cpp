@@ -12,11 +12,7 @@ class WindowEntries : public NewUserEntries {
  public:
   explicit WindowEntries(const TfrmNewUser& window) : window_(window) {}
   int32_t Count() const override { return window_.SpinEdit1->Value(); }
-  std::string EditText(int k) const override {
-    TEdit* const boxes[] = {window_.Edit1, window_.Edit2, window_.Edit3, window_.Edit4,
-                            window_.Edit5};
-    return boxes[k - 1]->Text();
-  }
+  std::string EditText(int k) const override { return window_.EditBox(k)->Text(); }
 
  private:
   const TfrmNewUser& window_;

@@ -34,12 +34,13 @@ class TfrmNewUser : public TForm {
   /// Cancel: close the window, which ends the launcher as it is the main window.
   void BitBtn2Click();
 
+  /// Edit box `Edit`k, k from 1 to 5: the command text of program slot k - 1.
+  TEdit* EditBox(int k) const;
+
  protected:
   void DeclareBindings(FormBindings& bindings) override;
 
  private:
-  TEdit* EditBox(int k) const;
-
   SettingsAccess settings_;
 };
 
