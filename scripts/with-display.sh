@@ -1,8 +1,5 @@
 #!/usr/bin/env bash
-# Runs a command with an X display: the one in DISPLAY, or else a virtual
-# one (Xvfb) that lives as long as the command.
+# Runs a command on a virtual X display (Xvfb) of its own that lives as long
+# as the command, so that tests neither need a desktop nor put windows on it.
 set -euo pipefail
-if [ -n "${DISPLAY:-}" ]; then
-  exec "$@"
-fi
 exec xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -nolisten tcp" "$@"
