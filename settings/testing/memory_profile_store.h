@@ -32,7 +32,7 @@ class MemoryProfileStore : public ProfileStore {
     return true;
   }
 
-  void Flush(const std::string&) override { ++flushes_; }
+  void Flush(const std::string&) override {}
 
   /// Seeds a value without recording it as a write.
   void Set(const std::string& path, const std::string& section, const std::string& key,
@@ -50,12 +50,10 @@ class MemoryProfileStore : public ProfileStore {
   void FailFromWrite(int n) { fail_from_attempt_ = n; }
 
   const std::vector<WriteRecord>& writes() const { return writes_; }
-  int flushes() const { return flushes_; }
 
  private:
   std::map<std::tuple<std::string, std::string, std::string>, std::string> values_;
   std::vector<WriteRecord> writes_;
   std::optional<int> fail_from_attempt_;
   int write_attempts_ = 0;
-  int flushes_ = 0;
 };
