@@ -1,6 +1,6 @@
 #include "rotation/daily_launch.h"
 
-#include "settings/whole_number.h"
+#include "base/whole_number.h"
 
 namespace {
 

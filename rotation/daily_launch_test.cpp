@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "settings/date_format.h"
-#include "settings/exceptions.h"
 #include "settings/testing/fake_clock.h"
 #include "settings/testing/memory_profile_store.h"
 #include "settings/testing/temp_dir.h"

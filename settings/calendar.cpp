@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "settings/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 

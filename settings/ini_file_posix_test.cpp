@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
-#include "settings/exceptions.h"
 #include "settings/ini_text.h"
 #include "settings/profile_store.h"
 #include "settings/settings_file.h"

@@ -1,5 +1,7 @@
 #include "settings/ini_text.h"
 
+#include "base/ascii_case.h"
+
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
@@ -20,16 +22,6 @@ std::string_view TrimBlanks(std::string_view s) {
 // A name or value ends at its first NUL, as the C strings of the Windows
 // functions do.
 std::string_view CutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 // A name as the caller passes it: a C string with its blanks skipped.
 std::string_view CallerName(std::string_view name) { return TrimBlanks(CutAtNul(name)); }
@@ -152,7 +144,7 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
     location.ends_blank = parsed.kind == LineKind::kBlank;
     if (parsed.kind == LineKind::kSection) {
       if (in_section) break;  // only the first section of the name counts
-      if (!parsed.name.empty() && SameName(parsed.name, section)) {
+      if (!parsed.name.empty() && AsciiEqualIgnoringCase(parsed.name, section)) {
         in_section = true;
         location.section_found = true;
         location.insert_at = line.next;
@@ -165,7 +157,7 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
       location.insert_at = line.next;
       location.break_first = line.next == line.end;
     }
-    if (SameName(parsed.name, key)) {
+    if (AsciiEqualIgnoringCase(parsed.name, key)) {
       location.key_line = parsed;
       break;
     }

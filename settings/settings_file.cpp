@@ -1,7 +1,7 @@
 #include "settings/settings_file.h"
 
-#include "settings/exceptions.h"
-#include "settings/whole_number.h"
+#include "base/exceptions.h"
+#include "base/whole_number.h"
 
 TIniFile::TIniFile(std::string path, const SettingsContext& context)
     : path_(std::move(path)), context_(context) {}

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "settings/exceptions.h"
+#include "base/exceptions.h"
 #include "settings/testing/fake_clock.h"
 #include "settings/testing/memory_profile_store.h"
 #include "settings/testing/temp_dir.h"

@@ -1,13 +1,13 @@
 #include "settings/settings_path.h"
 
+#include "base/ascii_case.h"
+#include "base/executable_path.h"
+
 std::string SettingsPathFor(std::string_view executable_path, std::string_view delimiters) {
   size_t split = executable_path.find_last_of(delimiters);
   size_t name_start = split == std::string_view::npos ? 0 : split + 1;
 
-  std::string name(executable_path.substr(name_start));
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string name = AsciiLowerCase(executable_path.substr(name_start));
   size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   name += ".ini";

@@ -9,11 +9,5 @@
 /// of any character in `delimiters` ends the folder part.
 std::string SettingsPathFor(std::string_view executable_path, std::string_view delimiters);
 
-/// The full path of the running executable, as the system reports it.
-std::string ExecutablePath();
-
-/// The characters that end a folder on this platform.
-std::string_view PathDelimiters();
-
 /// The settings file of the running executable, derived afresh at each call.
 std::string SettingsFilePath();

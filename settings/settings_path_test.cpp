@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/executable_path.h"
+
 namespace {
 
 struct Case {

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii_case.h"
+#include "base/exceptions.h"
 #include "settings/date_format.h"
-#include "settings/exceptions.h"
+
+// Format codes are ASCII letters of either case (AsciiLower), so a byte of a
+// multi-byte character never reads as one.
 
 namespace {
-
-// Only the ASCII letters are format codes, so a byte of a multi-byte
-// character never matches one.
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::size_t RunLength(std::string_view format, std::size_t start) {
   std::size_t end = start;

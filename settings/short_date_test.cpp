@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/exceptions.h"
 #include "settings/date_format.h"
-#include "settings/exceptions.h"
 
 namespace {
 

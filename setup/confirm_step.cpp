@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/whole_number.h"
+#include "base/whole_number.h"
 
 void RunConfirmStep(const std::string& settings_path, const SettingsContext& context,
                     const NewUserEntries& entries, ConfirmHost& host) {

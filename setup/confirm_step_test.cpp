@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "settings/exceptions.h"
+#include "base/exceptions.h"
 #include "settings/testing/fake_clock.h"
 #include "settings/testing/memory_profile_store.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/settings_path.h"
+#include "base/executable_path.h"
 #include "toolkit/error_text.h"
 
 TApplication::TApplication(Backend& backend) : backend_(backend) {}

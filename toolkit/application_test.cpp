@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "settings/exceptions.h"
+#include "base/exceptions.h"
 #include "toolkit/errors.h"
 #include "toolkit/testing/fake_backend.h"
 #include "toolkit/testing/test_form.h"

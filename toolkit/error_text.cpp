@@ -9,7 +9,7 @@
 #include <cstdlib>
 #endif
 
-#include "settings/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 

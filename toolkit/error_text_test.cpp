@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "settings/exceptions.h"
+#include "base/exceptions.h"
 
 namespace {
 

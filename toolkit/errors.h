@@ -1,7 +1,7 @@
 #pragma once
 // The error kinds the toolkit itself raises.
 
-#include "settings/exceptions.h"
+#include "base/exceptions.h"
 
 /// A resource the executable does not hold: "Resource <name> not found".
 class EResourceNotFound : public Exception {

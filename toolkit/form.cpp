@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/ascii_case.h"
 #include "toolkit/application.h"
 #include "toolkit/bit_btn.h"
 #include "toolkit/edit.h"
@@ -20,13 +21,6 @@ std::function<void(TControl&)> FieldSetter(const std::string& name, T*& field) {
     field = dynamic_cast<T*>(&control);
     if (!field) throw ELayoutError("control " + name + " is of another class than its field");
   };
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 std::function<void()> FindHandler(const std::map<std::string, std::function<void()>>& handlers,
@@ -81,10 +75,10 @@ TForm::~TForm() {
 
 WindowPeer& TForm::Peer() const { return *peer_; }
 
-std::string_view TForm::LayoutText() const { return ResourceData(UpperCase(class_name_)); }
+std::string_view TForm::LayoutText() const { return ResourceData(AsciiUpperCase(class_name_)); }
 
 bool TForm::Load() {
-  std::string resource = UpperCase(class_name_);
+  std::string resource = AsciiUpperCase(class_name_);
   LayoutObject root = ParseLayout(LayoutText(), resource);
   LayoutReader layout(root, resource);
   if (root.class_name != class_name_) layout.Fail("the layout is of class " + root.class_name);

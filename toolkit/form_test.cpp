@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "settings/exceptions.h"
+#include "base/exceptions.h"
 #include "toolkit/application.h"
 #include "toolkit/bit_btn.h"
 #include "toolkit/edit.h"

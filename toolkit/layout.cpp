@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "settings/whole_number.h"
+#include "base/whole_number.h"
 #include "toolkit/errors.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "toolkit/spin_edit.h"
 
-#include "settings/whole_number.h"
+#include "base/whole_number.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/layout.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/whole_number.h"
+#include "base/whole_number.h"
 
 bool SpinAcceptsCharacter(std::string_view character, std::string_view decimal_separator) {
   if (character == decimal_separator) return true;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "settings/exceptions.h"
+#include "base/exceptions.h"
 #include "toolkit/application.h"
 #include "toolkit/testing/test_form.h"
 #include "toolkit/win32/testing/win32_test_support.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "settings/settings_path.h"
+#include "base/executable_path.h"
 
 std::string ExecutablePath() {
   // The link names the executable's file even when it was started through a

@@ -1,4 +1,4 @@
-#include "settings/whole_number.h"
+#include "base/whole_number.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "settings/settings_path.h"
+#include "base/executable_path.h"
 
 std::string ExecutablePath() {
   char buffer[261];
