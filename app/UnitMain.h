@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "setup/settings_access.h"
+#include "settings/settings_access.h"
 #include "toolkit/form.h"
 
 class TfrmMain : public TForm {

@@ -4,7 +4,7 @@
 // shows the closing message and ends the launcher; Cancel ends it with
 // nothing written. Made only on a start that opens the first-run setup.
 
-#include "setup/settings_access.h"
+#include "settings/settings_access.h"
 #include "toolkit/bit_btn.h"
 #include "toolkit/edit.h"
 #include "toolkit/form.h"
