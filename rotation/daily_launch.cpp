@@ -1,19 +1,8 @@
 #include "rotation/daily_launch.h"
 
-#include "base/whole_number.h"
+#include "settings/settings_layout.h"
 
 namespace {
-
-// Section and key names of the settings file, spelled as stored.
-constexpr const char* kFirstSection = "First";
-constexpr const char* kFirstKey = "First";
-constexpr const char* kNextSection = "Next";
-constexpr const char* kDateKey = "Date";
-constexpr const char* kProgramKey = "Program";
-constexpr const char* kProgramsSection = "Programs";
-constexpr const char* kTotalKey = "Total";
-constexpr const char* kTodaySection = "today";
-constexpr const char* kTodayProgramKey = "program";
 
 // Two's-complement successor: the rotation index wraps like a 32-bit integer.
 int32_t NextSlotIndex(int32_t index) {
@@ -34,39 +23,41 @@ void RunDailyLaunchDecision(const std::string& settings_path, const SettingsCont
   // Read with today (or tomorrow) as the default, then compared with today
   // (or tomorrow) asked again: a missing or unreadable date acts as the default.
   auto next_date_is_today = [&] {
-    DayNumber next = ini.ReadDate(kNextSection, kDateKey, today());
+    DayNumber next = ini.ReadDate(kNextSection, kNextDateKey, today());
     return next == today();
   };
   auto next_date_is_tomorrow = [&](DayNumber fallback) {
-    DayNumber next = ini.ReadDate(kNextSection, kDateKey, fallback);
+    DayNumber next = ini.ReadDate(kNextSection, kNextDateKey, fallback);
     return next == tomorrow();
   };
 
   // A next launch date that is neither today nor tomorrow is stale: days were
   // missed or the clock moved. It becomes today, so a rotation launch follows.
   if (!next_date_is_today() && !next_date_is_tomorrow(tomorrow())) {
-    ini.WriteDate(kNextSection, kDateKey, today());
+    ini.WriteDate(kNextSection, kNextDateKey, today());
   }
 
   if (next_date_is_tomorrow(today())) {
-    host.LaunchCall(ini.ReadString(kTodaySection, kTodayProgramKey, ""));
+    host.LaunchCall(ini.ReadString(kTodaySection, kTodayProgramKey, kTodayProgramDefault));
     host.QuitRequest();
   }
 
-  if (ini.ReadString(kFirstSection, kFirstKey, "Yes") == "Yes") {
-    ini.WriteDate(kNextSection, kDateKey, tomorrow());
+  if (ini.ReadString(kFirstSection, kFirstRunFlagKey, kFirstRunFlagDefault) == kSetupDue) {
+    ini.WriteDate(kNextSection, kNextDateKey, tomorrow());
     host.OpenFirstRunSetup();
     return;
   }
 
   if (next_date_is_today()) {
-    int32_t slot = ini.ReadInteger(kNextSection, kProgramKey, 0);
-    std::string command_text = ini.ReadString(kProgramsSection, WholeNumberText(slot), "");
-    ini.WriteDate(kNextSection, kDateKey, tomorrow());
+    int32_t slot = ini.ReadInteger(kNextSection, kSlotIndexKey, kSlotIndexDefault);
+    std::string command_text =
+        ini.ReadString(kProgramsSection, ProgramSlotKey(slot), kProgramSlotDefault);
+    ini.WriteDate(kNextSection, kNextDateKey, tomorrow());
     host.LaunchCall(command_text);
     ini.WriteString(kTodaySection, kTodayProgramKey, command_text);
-    int32_t highest_slot = ini.ReadInteger(kProgramsSection, kTotalKey, 5);
-    ini.WriteInteger(kNextSection, kProgramKey, highest_slot == slot ? 0 : NextSlotIndex(slot));
+    int32_t highest_slot = ini.ReadInteger(kProgramsSection, kHighestSlotKey, kHighestSlotDefault);
+    ini.WriteInteger(kNextSection, kSlotIndexKey,
+                     highest_slot == slot ? kFirstSlot : NextSlotIndex(slot));
   }
 
   ini.UpdateFile();

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "base/whole_number.h"
+#include "settings/settings_layout.h"
 
 void RunConfirmStep(const std::string& settings_path, const SettingsContext& context,
                     const NewUserEntries& entries, ConfirmHost& host) {
   TIniFile ini(settings_path, context);
-  ini.WriteString("First", "First", "No");
-  ini.WriteInteger("Next", "Program", 0);
+  ini.WriteString(kFirstSection, kFirstRunFlagKey, kSetupDone);
+  ini.WriteInteger(kNextSection, kSlotIndexKey, kFirstSlot);
   // Highest slot index, not the number of programs; wraps like the 32-bit
   // count it comes from.
-  ini.WriteInteger("Programs", "Total",
+  ini.WriteInteger(kProgramsSection, kHighestSlotKey,
                    static_cast<int32_t>(static_cast<uint32_t>(entries.Count()) - 1u));
   int32_t count = entries.Count();
-  for (int k = 1; k <= std::min<int32_t>(count, 5); ++k) {
-    ini.WriteString("Programs", WholeNumberText(k - 1), entries.EditText(k));
+  for (int k = 1; k <= std::min<int32_t>(count, kProgramSlots); ++k) {
+    ini.WriteString(kProgramsSection, ProgramSlotKey(k - 1), entries.EditText(k));
   }
   host.ShowClosingMessage();
   host.QuitRequest();
