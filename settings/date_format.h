@@ -1,12 +1,10 @@
 #pragma once
-// Short date texts: how a day number is written to the settings file and read
-// back, following the user's regional date settings.
+// The user's regional date settings: the short date format, the date
+// separator and the names of months and weekdays. Each platform reads them
+// in its own file (date_format_posix.cpp, date_format_win32.cpp).
 
 #include <array>
 #include <string>
-#include <string_view>
-
-#include "settings/calendar.h"
 
 struct DateFormatSettings {
   std::string short_date_format = "m/d/yy";
@@ -25,12 +23,3 @@ struct DateFormatSettings {
 /// Reads the user's regional date settings; any setting that cannot be had
 /// keeps its default ("m/d/yy", "/", English names). Called once at start-up.
 DateFormatSettings LoadDateFormatSettings();
-
-/// The short date text of a day number.
-std::string WriteShortDate(DayNumber day, const DateFormatSettings& format);
-
-/// The day number a short date text stands for; two-digit years and missing
-/// years are placed relative to current_year. Throws EConvertError
-/// ("'<text>' is not a valid date") when the text is no valid date.
-DayNumber ReadShortDate(std::string_view text, const DateFormatSettings& format,
-                        int current_year);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "settings/date_format.h"
-#include "settings/posix_date_format.h"
+#include "settings/strftime_date_format.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ DateFormatSettings LoadDateFormatSettings() {
   const char* name = nl_langinfo_l(_NL_LOCALE_NAME(LC_TIME), locale);
   if (!IsCLocale(name != nullptr ? name : "")) {
     const char* d_fmt = nl_langinfo_l(D_FMT, locale);
-    ShortDateSettings short_date = ShortDateSettingsFromPosix(d_fmt != nullptr ? d_fmt : "");
+    ShortDateSettings short_date = ShortDateSettingsFromStrftime(d_fmt != nullptr ? d_fmt : "");
     settings.short_date_format = short_date.short_date_format;
     settings.date_separator = short_date.date_separator;
     TakeNames(locale, settings);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "settings/date_format.h"
+#include "settings/short_date.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "base/exceptions.h"
 #include "base/whole_number.h"
+#include "settings/short_date.h"
 
 TIniFile::TIniFile(std::string path, const SettingsContext& context)
     : path_(std::move(path)), context_(context) {}

@@ -1,5 +1,5 @@
-// Writing and reading short date texts by the short date format and the date
-// separator of the regional settings.
+#include "settings/short_date.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -7,7 +7,6 @@
 
 #include "base/ascii_case.h"
 #include "base/exceptions.h"
-#include "settings/date_format.h"
 
 // Format codes are ASCII letters of either case (AsciiLower), so a byte of a
 // multi-byte character never reads as one.

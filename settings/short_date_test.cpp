@@ -1,9 +1,10 @@
+#include "settings/short_date.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/exceptions.h"
-#include "settings/date_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Turns a C library date format (the locale's D_FMT, with %-conversions)
-// into a short date format of format codes and a date separator.
+// Turns a C library date format, in strftime's %-conversions (the locale's
+// D_FMT), into a short date format of format codes and a date separator.
 
 #include <string>
 #include <string_view>
@@ -20,4 +20,4 @@ struct ShortDateSettings {
 /// when there is none; it is written as "/" in the format. Literal letters
 /// are quoted so they never read as codes. A format without any date
 /// conversion gives the defaults "m/d/yy" and '/'.
-ShortDateSettings ShortDateSettingsFromPosix(std::string_view d_fmt);
+ShortDateSettings ShortDateSettingsFromStrftime(std::string_view d_fmt);

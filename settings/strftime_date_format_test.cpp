@@ -1,8 +1,8 @@
-#include "settings/posix_date_format.h"
+#include "settings/strftime_date_format.h"
 
 #include <gtest/gtest.h>
 
-#include "settings/date_format.h"
+#include "settings/short_date.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct ConversionCase {
   const char* written;  // Tuesday 5 March 2024 with English names
 };
 
-TEST(PosixDateFormatTest, ConvertsTheConversionsIntoFormatCodes) {
+TEST(StrftimeDateFormatTest, ConvertsTheConversionsIntoFormatCodes) {
   const ConversionCase cases[] = {
       {"%m/%d/%y", "mm/dd/yy", '/', "03/05/24"},
       {"%D", "mm/dd/yy", '/', "03/05/24"},
@@ -42,7 +42,7 @@ TEST(PosixDateFormatTest, ConvertsTheConversionsIntoFormatCodes) {
   };
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.d_fmt);
-    const ShortDateSettings converted = ShortDateSettingsFromPosix(c.d_fmt);
+    const ShortDateSettings converted = ShortDateSettingsFromStrftime(c.d_fmt);
     EXPECT_EQ(converted.short_date_format, c.format);
     EXPECT_EQ(converted.date_separator, c.separator);
 
@@ -53,10 +53,10 @@ TEST(PosixDateFormatTest, ConvertsTheConversionsIntoFormatCodes) {
   }
 }
 
-TEST(PosixDateFormatTest, FormatsWithoutADateGiveTheDefaults) {
+TEST(StrftimeDateFormatTest, FormatsWithoutADateGiveTheDefaults) {
   for (const char* d_fmt : {"", "%j", "%H:%M", "%"}) {
     SCOPED_TRACE(d_fmt);
-    const ShortDateSettings converted = ShortDateSettingsFromPosix(d_fmt);
+    const ShortDateSettings converted = ShortDateSettingsFromStrftime(d_fmt);
     EXPECT_EQ(converted.short_date_format, "m/d/yy");
     EXPECT_EQ(converted.date_separator, '/');
   }

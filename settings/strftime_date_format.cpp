@@ -1,4 +1,4 @@
-#include "settings/posix_date_format.h"
+#include "settings/strftime_date_format.h"
 
 #include <cstddef>
 #include <optional>
@@ -135,7 +135,7 @@ class FormatWriter {
 
 }  // namespace
 
-ShortDateSettings ShortDateSettingsFromPosix(std::string_view d_fmt) {
+ShortDateSettings ShortDateSettingsFromStrftime(std::string_view d_fmt) {
   std::vector<Piece> pieces;
   Split(d_fmt, pieces);
 
