@@ -22,8 +22,6 @@ class TIniFile {
   /// Records the path; touches no file and cannot fail.
   TIniFile(std::string path, const SettingsContext& context);
 
-  const std::string& FileName() const { return path_; }
-
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& fallback) const;
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const;

@@ -62,8 +62,6 @@ class TForm : public WindowEvents {
 
   /// The control with the focus, or nullptr.
   TControl* ActiveControl() const { return active_control_; }
-  /// The controls in tab order.
-  const std::vector<TControl*>& TabOrderList() const { return tab_order_; }
 
   // WindowEvents: the boundary from the back end; none of them throws.
   void CloseRequested() final;

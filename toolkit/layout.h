@@ -51,7 +51,6 @@ class LayoutReader {
   LayoutReader(const LayoutObject& object, std::string_view resource);
 
   const LayoutObject& Object() const { return object_; }
-  const std::string& Resource() const { return resource_; }
 
   std::string Text(std::string_view property, const std::string& fallback) const;
   int Integer(std::string_view property, int fallback) const;
