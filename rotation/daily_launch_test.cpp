@@ -149,6 +149,71 @@ TEST_F(DailyLaunchTest, FirstStartWithoutSettingsFileOnlyStoresTomorrow) {
   EXPECT_EQ(store_.memory.writes().size(), 1u);
 }
 
+// A start that begins on 22 December and ends on the 23rd: today is read
+// afresh at each use, so each step works with the day in force when it looks.
+// A step that looks at the next launch date reads the clock three times: for
+// the read's default, for the year of the stored date, and to compare with.
+struct MidnightCase {
+  const char* name;
+  std::optional<std::string> next_date;  // nothing: key missing
+  std::optional<std::string> first_flag;
+  std::optional<int> reads_before_midnight;  // nothing: midnight after the start
+  EventLog expected;
+};
+
+const std::vector<MidnightCase> kMidnights = {
+    {"repeat start, midnight before it",
+     kTomorrow,
+     "No",
+     0,
+     {"write Next/Date=12/24/26", "launch 'beta'", "write today/program=beta",
+      "write Next/Program=2", "close", "quit"}},
+    // The date is tomorrow when steps 2a and 2b look, today when step 3 does.
+    {"repeat start, midnight after normalising",
+     kTomorrow,
+     "No",
+     6,
+     {"write Next/Date=12/24/26", "launch 'beta'", "write today/program=beta",
+      "write Next/Program=2", "close", "quit"}},
+    // Yesterday's repeat launch is made, and then the new day's rotation.
+    {"repeat start, midnight after the repeat launch",
+     kTomorrow,
+     "No",
+     9,
+     {"launch 'alpha'", "quit", "write Next/Date=12/24/26", "launch 'beta'",
+      "write today/program=beta", "write Next/Program=2", "close", "quit"}},
+    {"repeat start, midnight after it",
+     kTomorrow,
+     "No",
+     std::nullopt,
+     {"launch 'alpha'", "quit", "close", "quit"}},
+    // No stored date: steps 2a and 3 read the clock twice each; tomorrow is
+    // then taken from the day on which it is written.
+    {"first start, midnight before tomorrow is written",
+     std::nullopt,
+     std::nullopt,
+     4,
+     {"write Next/Date=12/24/26", "setup"}},
+};
+
+TEST_F(DailyLaunchTest, StartThatSpansMidnightSeesTheDayChangeWhereItHappens) {
+  for (const MidnightCase& row : kMidnights) {
+    SCOPED_TRACE(row.name);
+    store_.memory = MemoryProfileStore();
+    SeedPrograms();
+    if (row.first_flag) Seed("First", "First", *row.first_flag);
+    if (row.next_date) Seed("Next", "Date", *row.next_date);
+    if (row.reads_before_midnight) {
+      std::vector<CivilDate> days(*row.reads_before_midnight, CivilDate{2026, 12, 22});
+      days.push_back({2026, 12, 23});
+      clock_.Script(days);
+    } else {
+      clock_.Set({2026, 12, 22});
+    }
+    EXPECT_EQ(Run(), row.expected);
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::optional<std::string> next_date;
