@@ -107,11 +107,6 @@ bool FormWindow::IsVisible() const {
 }
 
 void FormWindow::SetWindowState(WindowState state) {
-  if (state == WindowState::kMinimized && backend_.IsMainWindow(*this)) {
-    // The main window is minimised with the whole application.
-    backend_.MinimizeApplication();
-    return;
-  }
   state_ = state;
   if (hwnd_ == nullptr || !IsWindowVisible(hwnd_)) return;
   switch (state) {

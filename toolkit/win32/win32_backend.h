@@ -65,7 +65,6 @@ class Win32Backend final : public Backend, public ErrorSink {
   void AddWindow(FormWindow& window);
   void RemoveWindow(FormWindow& window);
   void WindowActivated(FormWindow& window);
-  bool IsMainWindow(const FormWindow& window) const { return main_window_ == &window; }
   /// Keeps the taskbar entry up while any window is visible.
   void WindowVisibilityChanged();
 
