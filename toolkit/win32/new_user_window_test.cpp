@@ -15,6 +15,7 @@
 #include "settings/testing/temp_dir.h"
 #include "setup/NewUnit.h"
 #include "toolkit/application.h"
+#include "toolkit/win32/form_window.h"
 #include "toolkit/win32/native_controls.h"
 #include "toolkit/win32/step_buttons.h"
 #include "toolkit/win32/testing/win32_test_support.h"
@@ -41,7 +42,7 @@ class NewUserWindow : public ::testing::Test {
     app_.SetTitle("Tolvane Loader");
     app_.CreateForm(frmNewUser, SettingsAccess{[this] { return settings_path_; }, context_});
     ASSERT_EQ(app_.MainForm(), frmNewUser);
-    window_ = Win32Backend::HandleOf(frmNewUser->Peer());
+    window_ = FormWindow::HandleOf(frmNewUser->Peer());
     frmNewUser->Show();
     RunWaitingTurns(counting_);
   }
