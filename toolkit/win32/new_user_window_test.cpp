@@ -151,7 +151,7 @@ TEST_F(NewUserWindow, TabAndShiftTabRunThroughTheTabOrderAndWrapAround) {
   }
   EXPECT_EQ(Selection(Edit(1)), std::make_pair(DWORD{0}, DWORD{9}));
 
-  HeldShift shift(true);
+  HeldKey shift(VK_SHIFT, true);
   for (auto it = forward.rbegin() + 1; it != forward.rend(); ++it) {
     EXPECT_FALSE(Press(VK_TAB));
     EXPECT_EQ(GetFocus(), *it);
@@ -183,7 +183,7 @@ TEST_F(NewUserWindow, CountFieldTakesDigitsStepsWithArrowsAndSetsTheEditBoxes) {
   EXPECT_EQ(EditsEnabled(), (std::vector<bool>{true, false, false, false, false}));
 
   // Disabled boxes are left out of the tab order.
-  HeldShift shift(true);
+  HeldKey shift(VK_SHIFT, true);
   Press(VK_TAB);
   EXPECT_EQ(GetFocus(), Edit(1));
 }
