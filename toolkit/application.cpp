@@ -55,32 +55,33 @@ void TApplication::MinimizeForm(TForm& form) {
 }
 
 void TApplication::Run() {
-  if (main_form_) {
-    Guard([this] {
-      WindowPeer& main = main_form_->Peer();
-      switch (backend_.StartShowCommand()) {
-        case StartShow::kMaximize:
-          main.SetWindowState(WindowState::kMaximized);
-          break;
-        case StartShow::kMinimizeNoActivate:
-          main.SetWindowState(WindowState::kMinimized);
-          break;
-        case StartShow::kDefault:
-          break;
-      }
-      if (main.GetWindowState() == WindowState::kMinimized) {
-        backend_.MinimizeApplication();
-      } else if (!main.IsVisible()) {
-        main.Show();
-      }
-    });
-  }
+  if (main_form_) Guard([this] { ShowMainForm(); });
   while (!terminated_) {
     Guard([this] {
       if (backend_.RunTurn() == LoopTurn::kQuit) terminated_ = true;
     });
   }
   DestroyForms();
+}
+
+void TApplication::ShowMainForm() {
+  WindowPeer& main = main_form_->Peer();
+  bool minimize = false;
+  switch (backend_.StartShowCommand()) {
+    case StartShow::kMaximize:
+      main.SetWindowState(WindowState::kMaximized);
+      break;
+    case StartShow::kMinimizeNoActivate:
+      minimize = true;
+      break;
+    case StartShow::kDefault:
+      break;
+  }
+  if (minimize || main.GetWindowState() == WindowState::kMinimized) {
+    MinimizeForm(*main_form_);
+  } else if (!main.IsVisible()) {
+    main.Show();
+  }
 }
 
 void TApplication::DestroyForms() {

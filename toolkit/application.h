@@ -71,7 +71,9 @@ class TApplication {
 
   /// Closing `form`: the quit request for the main window, hiding otherwise.
   void CloseForm(TForm& form);
-  /// Minimising `form` by the user: the whole application for the main window.
+  /// Minimising `form`, by the user or by the start show command: the
+  /// whole application for the main window, the window alone otherwise.
+  /// This is the rule's one home; no back end minimises the main window alone.
   void MinimizeForm(TForm& form);
 
   Backend& GetBackend() const { return backend_; }
@@ -79,6 +81,9 @@ class TApplication {
  private:
   /// Steps 2 to 5 of window creation for a form already referenced.
   void CompleteCreation(std::unique_ptr<TForm> form, std::function<void()> clear_reference);
+  /// Steps 1 and 2 of the loop: the start show command, then the main window
+  /// on screen, or the whole application minimised.
+  void ShowMainForm();
   void DestroyForms();
 
   struct OwnedForm {

@@ -146,9 +146,14 @@ TEST_F(ApplicationTest, MinimisedStartAndMinimisingTheMainWindowMinimiseTheAppli
   EXPECT_EQ(backend.Window("frmOuter").state(), WindowState::kMinimized);
   backend.Window("frmInner").events().MinimizeRequested();
   EXPECT_EQ(backend.minimize_application_calls, 1);
+  backend.queue.push_back([&] {
+    EXPECT_EQ(backend.minimize_application_calls, 2) << "the minimised start";
+    EXPECT_EQ(backend.Window("frmInner").state(), WindowState::kNormal)
+        << "the back end is never asked to minimise the main window alone";
+  });
   application.QuitRequest();
   application.Run();
-  EXPECT_EQ(backend.minimize_application_calls, 2);
+  EXPECT_EQ(backend.turns, 2);
 }
 
 TEST_F(ApplicationTest, TheLoopShowsAMainWindowThatIsNotVisibleYet) {

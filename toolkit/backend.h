@@ -84,6 +84,8 @@ class WindowPeer {
   /// Takes the window off the screen; it is not destroyed.
   virtual void Hide() = 0;
   virtual bool IsVisible() const = 0;
+  /// The core never minimises the main window this way: minimising it
+  /// minimises the whole application (Backend::MinimizeApplication).
   virtual void SetWindowState(WindowState state) = 0;
   virtual WindowState GetWindowState() const = 0;
 };

@@ -38,8 +38,6 @@ bool TControl::OnKeyDown(Key key, Modifiers modifiers) {
   return owner_.DialogKey(*this, key, modifiers);
 }
 
-void TControl::OnFocusEntered(FocusCause) { owner_.ControlFocused(*this); }
-
 // The boundary: whatever a hook raises is shown, and the back end sees a
 // plain result. A key whose handling failed counts as handled.
 
@@ -68,11 +66,17 @@ void TControl::Step(int delta) {
 }
 
 void TControl::FocusEntered(FocusCause cause) {
-  owner_.Application().Guard([&] { OnFocusEntered(cause); });
+  owner_.Application().Guard([&] {
+    owner_.ControlFocused(*this);
+    OnFocusEntered(cause);
+  });
 }
 
 void TControl::FocusLeft(bool to_other_window) {
-  owner_.Application().Guard([&] { OnFocusLeft(to_other_window); });
+  owner_.Application().Guard([&] {
+    owner_.ControlUnfocused(*this);
+    OnFocusLeft(to_other_window);
+  });
 }
 
 void TControl::Clicked() {

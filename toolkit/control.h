@@ -29,7 +29,7 @@ class TControl : public ControlEvents {
   void SetEnabled(bool enabled);
   /// Whether the control can take the focus now: a kind that takes it, enabled.
   bool CanFocus() const { return TakesFocus() && enabled_; }
-  /// Whether the control has the focus within its form.
+  /// Whether the control has the keyboard focus.
   bool Focused() const;
   /// Gives the control the focus (no effect when it cannot take it).
   void SetFocus();
@@ -38,7 +38,8 @@ class TControl : public ControlEvents {
   virtual DialogRole Role() const = 0;
 
   // ControlEvents: the boundary from the back end. Each runs the matching
-  // protected hook below and catches whatever it raises.
+  // protected hook below and catches whatever it raises; the focus events
+  // first tell the form where the focus is.
   bool KeyDown(Key key, Modifiers modifiers) final;
   bool CharTyped(std::string_view character) final;
   void TextChanged() final;
@@ -67,8 +68,7 @@ class TControl : public ControlEvents {
   virtual void OnTextChanged() {}
   virtual void OnStepButtonPressed() {}
   virtual void OnStep(int) {}
-  /// Default: tells the form which control has the focus.
-  virtual void OnFocusEntered(FocusCause cause);
+  virtual void OnFocusEntered(FocusCause) {}
   virtual void OnFocusLeft(bool) {}
   virtual void OnClicked() {}
 

@@ -16,6 +16,5 @@ void TEdit::SetText(const std::string& text) { Peer().SetText(text); }
 void TEdit::SelectAll() { Peer().SelectAll(); }
 
 void TEdit::OnFocusEntered(FocusCause cause) {
-  TControl::OnFocusEntered(cause);
   if (SelectsAllOnFocus(cause)) SelectAll();
 }

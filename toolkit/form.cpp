@@ -203,6 +203,10 @@ void TForm::FocusFirstControl() {
 
 void TForm::ControlFocused(TControl& control) { active_control_ = &control; }
 
+void TForm::ControlUnfocused(TControl& control) {
+  if (active_control_ == &control) active_control_ = nullptr;
+}
+
 void TForm::ClickButton(TBitBtn* button) {
   if (button) button->Click();
 }

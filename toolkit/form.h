@@ -60,7 +60,9 @@ class TForm : public WindowEvents {
   /// Close window: the quit request for the main window, hiding otherwise.
   void Close();
 
-  /// The control with the focus, or nullptr.
+  /// The control that has the keyboard focus; nullptr while the focus is
+  /// in another window or on no control. The back end gives the focus back
+  /// to the same control when the window is activated again.
   TControl* ActiveControl() const { return active_control_; }
 
   // WindowEvents: the boundary from the back end; none of them throws.
@@ -73,6 +75,8 @@ class TForm : public WindowEvents {
   bool DialogKey(TControl& from, Key key, Modifiers modifiers);
   /// Notes that `control` has received the focus.
   void ControlFocused(TControl& control);
+  /// Notes that `control` has lost the focus.
+  void ControlUnfocused(TControl& control);
   WindowPeer& Peer() const;
 
  protected:

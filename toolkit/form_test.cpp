@@ -117,11 +117,12 @@ TEST_F(FormTest, FirstActivationFocusesTheFirstTabStopAndSelectsItsText) {
   EXPECT_EQ(Focused(), "A");
   EXPECT_TRUE(Peer("A").selected());
   Peer("B").Click();
-  Peer("A").Click();
+  EXPECT_FALSE(Peer("B").selected()) << "a mouse click does not select";
   backend.Window("frmDialog").Deactivate();
+  EXPECT_EQ(Focused(), "") << "the focus is in another window";
   backend.Window("frmDialog").Reactivate();
-  EXPECT_EQ(Focused(), "A") << "only the first activation moves the focus";
-  EXPECT_FALSE(Peer("A").selected()) << "neither a mouse click nor reactivation selects";
+  EXPECT_EQ(Focused(), "B") << "only the first activation moves the focus";
+  EXPECT_FALSE(Peer("B").selected()) << "nor does the focus coming back with the window";
 }
 
 TEST_F(FormTest, TabAndShiftTabFollowTheTabOrderWrapSkipDisabledAndSelect) {
@@ -202,9 +203,10 @@ TEST_F(FormTest, LeavingTheCountFieldPullsItIntoRangeBeforeTheNextControlActs) {
   Peer("Count").Type("9");
   ASSERT_EQ(count->Text(), "59");
   backend.Window("frmDialog").Deactivate();
+  backend.Window("frmDialog").Reactivate();
   EXPECT_EQ(count->Text(), "59") << "focus to another window does not leave the field";
-  form->Peer();  // still there
-  form->Application();
+  EXPECT_THAT(changes, ElementsAre("59"));
+  EXPECT_EQ(Focused(), "Count");
   ok->OnClick = [this] { clicks.push_back("ok with " + count->Text()); };
   Peer("Ok").Click();
   EXPECT_THAT(clicks, ElementsAre("ok with 5"));

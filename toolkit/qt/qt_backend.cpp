@@ -56,8 +56,11 @@ void QtBackend::SetMainWindow(WindowPeer* window) {
 }
 
 void QtBackend::MinimizeApplication() {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (dynamic_cast<QtWindow*>(window) && window->isVisible()) window->showMinimized();
+  // Through the peers' own command, which the windows do not report back
+  // to the core as the user's minimise.
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = dynamic_cast<QtWindow*>(widget);
+    if (window && window->isVisible()) window->SetWindowState(WindowState::kMinimized);
   }
 }
 

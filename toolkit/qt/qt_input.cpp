@@ -47,3 +47,7 @@ FocusCause NeutralFocusCause(Qt::FocusReason reason) {
 bool FocusGoesToOtherWindow(Qt::FocusReason reason) {
   return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
+
+bool IsMinimizeRequest(Qt::WindowStates before, Qt::WindowStates after) {
+  return !before.testFlag(Qt::WindowMinimized) && after.testFlag(Qt::WindowMinimized);
+}

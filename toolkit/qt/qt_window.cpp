@@ -4,6 +4,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "toolkit/qt/qt_controls.h"
+#include "toolkit/qt/qt_input.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ void QtWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || changing_state_) return;
   auto* change = static_cast<QWindowStateChangeEvent*>(event);
-  bool was_minimized = change->oldState().testFlag(Qt::WindowMinimized);
-  if (!was_minimized && windowState().testFlag(Qt::WindowMinimized)) events_.MinimizeRequested();
+  if (IsMinimizeRequest(change->oldState(), windowState())) events_.MinimizeRequested();
 }
 
 bool QtWindow::event(QEvent* event) {

@@ -1,14 +1,15 @@
 #include "toolkit/win32/application_window.h"
 
 #include "toolkit/errors.h"
-#include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/form_window.h"
+#include "toolkit/win32/window_registry.h"
 
-ApplicationWindow::ApplicationWindow(Win32Backend& backend) : backend_(backend) {
+ApplicationWindow::ApplicationWindow(WindowRegistry& registry) : registry_(registry) {
   WNDCLASSEXA window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = WindowProcedure;
-  window_class.hInstance = backend.Instance();
-  window_class.hIcon = LoadIconA(backend.Instance(), "MAINICON");
+  window_class.hInstance = registry.Instance();
+  window_class.hIcon = LoadIconA(registry.Instance(), "MAINICON");
   window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   window_class.lpszClassName = kClassName;
   RegisterWindowClassOnce(window_class);
@@ -18,7 +19,7 @@ ApplicationWindow::ApplicationWindow(Win32Backend& backend) : backend_(backend) 
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
   int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  if (!CreateWindowExA(0, kClassName, "", style, x, y, 0, 0, nullptr, nullptr, backend.Instance(),
+  if (!CreateWindowExA(0, kClassName, "", style, x, y, 0, 0, nullptr, nullptr, registry.Instance(),
                        this)) {
     throw EWindowingError("The application window cannot be made");
   }
@@ -42,19 +43,19 @@ std::string ApplicationWindow::Title() const {
   return std::string(buffer, length > 0 ? length : 0);
 }
 
-void ApplicationWindow::ShowEntry() {
-  if (!IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_SHOWNA);
-}
-
-void ApplicationWindow::HideEntry() {
-  if (!minimized_) ShowWindow(hwnd_, SW_HIDE);
+void ApplicationWindow::UpdateEntry() {
+  if (registry_.AnyWindowVisible()) {
+    if (!IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_SHOWNA);
+  } else if (!minimized_) {
+    ShowWindow(hwnd_, SW_HIDE);
+  }
 }
 
 void ApplicationWindow::Minimize() { ShowWindow(hwnd_, SW_MINIMIZE); }
 
 bool ApplicationWindow::IsMinimized() const { return minimized_; }
 
-ErrorSink& ApplicationWindow::Errors() { return backend_; }
+ErrorSink& ApplicationWindow::Errors() { return registry_; }
 
 LRESULT ApplicationWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -89,22 +90,33 @@ LRESULT ApplicationWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
   return Default(message, wparam, lparam);
 }
 
-void ApplicationWindow::OnClose() { backend_.CloseMainWindow(); }
+void ApplicationWindow::OnClose() {
+  // Close on the taskbar entry closes the main window.
+  if (FormWindow* main = registry_.MainWindow()) main->Events().CloseRequested();
+}
 
 void ApplicationWindow::OnSize(UINT kind) {
   if (kind == SIZE_MINIMIZED && !minimized_) {
     minimized_ = true;
-    backend_.ApplicationMinimized();
+    for (FormWindow* window : registry_.Windows()) window->HideWithApplication();
   } else if (kind != SIZE_MINIMIZED && minimized_) {
     minimized_ = false;
-    backend_.ApplicationRestored();
+    for (FormWindow* window : registry_.Windows()) window->ShowWithApplication();
+    ActivateLastWindow();
   }
 }
 
 bool ApplicationWindow::OnActivate(UINT state, bool minimized) {
   // Activating the taskbar entry activates the window the user worked in.
   if (state == WA_INACTIVE || minimized) return false;
-  return backend_.ActivateLastWindow();
+  return ActivateLastWindow();
+}
+
+bool ApplicationWindow::ActivateLastWindow() {
+  FormWindow* window = registry_.WindowToActivate();
+  if (window == nullptr) return false;
+  SetActiveWindow(window->Handle());
+  return true;
 }
 
 void ApplicationWindow::TrimSystemMenu() {

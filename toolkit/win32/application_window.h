@@ -3,7 +3,8 @@
 // its own (a popup of no size). It owns every window of the launcher and
 // every message box, holds the application title, carries the icon
 // MAINICON and the launcher's one taskbar entry, whose menu offers restore,
-// minimise and close.
+// minimise and close. Minimising it takes every window off the screen;
+// restoring it brings them back.
 
 #include <windows.h>
 
@@ -11,7 +12,7 @@
 
 #include "toolkit/win32/window_procedure.h"
 
-class Win32Backend;
+class WindowRegistry;
 
 class ApplicationWindow : public WindowProcedureBase<ApplicationWindow> {
  public:
@@ -19,16 +20,16 @@ class ApplicationWindow : public WindowProcedureBase<ApplicationWindow> {
 
   /// Registers the class (once per process) and makes the window, hidden.
   /// Throws EWindowingError when the system refuses.
-  explicit ApplicationWindow(Win32Backend& backend);
+  explicit ApplicationWindow(WindowRegistry& registry);
   ~ApplicationWindow();
 
   void SetTitle(const std::string& title);
   /// At most 255 characters, as the window holds them.
   std::string Title() const;
 
-  /// Puts the taskbar entry up, without activating anything.
-  void ShowEntry();
-  void HideEntry();
+  /// Keeps the taskbar entry up while any window is visible; putting it up
+  /// activates nothing.
+  void UpdateEntry();
   void Minimize();
   bool IsMinimized() const;
 
@@ -40,8 +41,10 @@ class ApplicationWindow : public WindowProcedureBase<ApplicationWindow> {
   void OnClose();
   void OnSize(UINT kind);
   bool OnActivate(UINT state, bool minimized);
+  /// Activates the window the user last worked in; false when none is there.
+  bool ActivateLastWindow();
   void TrimSystemMenu();
 
-  Win32Backend& backend_;
+  WindowRegistry& registry_;
   bool minimized_ = false;
 };

@@ -1,8 +1,9 @@
 #include "toolkit/win32/form_window.h"
 
 #include "toolkit/errors.h"
+#include "toolkit/win32/application_window.h"
 #include "toolkit/win32/native_controls.h"
-#include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/window_registry.h"
 
 namespace {
 
@@ -36,13 +37,14 @@ int ShowCommandFor(WindowState state) {
 
 }  // namespace
 
-FormWindow::FormWindow(Win32Backend& backend, const WindowParams& params, WindowEvents& events)
-    : backend_(backend), events_(events) {
+FormWindow::FormWindow(WindowRegistry& registry, ApplicationWindow& application_window,
+                       const WindowParams& params, WindowEvents& events)
+    : registry_(registry), application_window_(application_window), events_(events) {
   WNDCLASSEXA window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = WindowProcedure;
-  window_class.hInstance = backend.Instance();
-  window_class.hIcon = LoadIconA(backend.Instance(), "MAINICON");
+  window_class.hInstance = registry.Instance();
+  window_class.hIcon = LoadIconA(registry.Instance(), "MAINICON");
   window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kClassName;
@@ -57,11 +59,11 @@ FormWindow::FormWindow(Win32Backend& backend, const WindowParams& params, Window
                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       DEFAULT_PITCH | FF_SWISS, params.font_name.c_str());
 
-  backend_.AddWindow(*this);
+  registry_.AddWindow(*this);
   if (!CreateWindowExA(frame.ex_style, kClassName, params.caption.c_str(), frame.style, params.left,
                        params.top, outer.right - outer.left, outer.bottom - outer.top,
-                       backend.ApplicationWindowHandle(), nullptr, backend.Instance(), this)) {
-    backend_.RemoveWindow(*this);
+                       application_window.Handle(), nullptr, registry.Instance(), this)) {
+    registry_.RemoveWindow(*this);
     if (font_ != nullptr) DeleteObject(font_);
     throw EWindowingError("The window " + params.name + " cannot be made");
   }
@@ -69,26 +71,26 @@ FormWindow::FormWindow(Win32Backend& backend, const WindowParams& params, Window
 
 FormWindow::~FormWindow() {
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-  backend_.RemoveWindow(*this);
-  backend_.WindowVisibilityChanged();
+  registry_.RemoveWindow(*this);
+  application_window_.UpdateEntry();
   if (font_ != nullptr) DeleteObject(font_);
 }
 
 std::unique_ptr<ControlPeer> FormWindow::CreateControl(const ControlParams& params,
                                                        ControlEvents& events) {
-  auto control = CreateNativeControl(backend_, *this, params, events);
-  backend_.RethrowDeferredError();
+  auto control = CreateNativeControl(registry_, *this, params, events);
+  registry_.RethrowDeferredError();
   return control;
 }
 
 void FormWindow::Show() {
-  if (backend_.IsApplicationMinimized()) {
+  if (application_window_.IsMinimized()) {
     // Comes back with the application.
     hidden_with_application_ = true;
     return;
   }
   if (!IsWindowVisible(hwnd_)) ShowWindow(hwnd_, ShowCommandFor(state_));
-  backend_.WindowVisibilityChanged();
+  application_window_.UpdateEntry();
   SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   if (!IsIconic(hwnd_)) {
     SetForegroundWindow(hwnd_);
@@ -99,7 +101,7 @@ void FormWindow::Show() {
 void FormWindow::Hide() {
   hidden_with_application_ = false;
   ShowWindow(hwnd_, SW_HIDE);
-  backend_.WindowVisibilityChanged();
+  application_window_.UpdateEntry();
 }
 
 bool FormWindow::IsVisible() const {
@@ -107,11 +109,6 @@ bool FormWindow::IsVisible() const {
 }
 
 void FormWindow::SetWindowState(WindowState state) {
-  if (state == WindowState::kMinimized && backend_.IsMainWindow(*this)) {
-    // The main window is minimised with the whole application.
-    backend_.MinimizeApplication();
-    return;
-  }
   state_ = state;
   if (hwnd_ == nullptr || !IsWindowVisible(hwnd_)) return;
   switch (state) {
@@ -152,7 +149,7 @@ void FormWindow::ShowWithApplication() {
   ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_SHOWMAXIMIZED : SW_SHOWNA);
 }
 
-ErrorSink& FormWindow::Errors() { return backend_; }
+ErrorSink& FormWindow::Errors() { return registry_; }
 
 LRESULT FormWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -189,12 +186,12 @@ bool FormWindow::OnActivate(UINT state, bool minimized) {
   }
   if (minimized) return false;
 
-  backend_.WindowActivated(*this);
+  registry_.WindowActivated(*this);
   HWND target = focus_on_activation_;
   FocusCause cause = focus_on_activation_cause_;
   SetFocusOnActivation(nullptr, FocusCause::kWindowActivation);
   if (target != nullptr && IsWindow(target) && IsChild(hwnd_, target) && IsWindowEnabled(target)) {
-    backend_.FocusWithCause(target, cause);
+    registry_.FocusWithCause(target, cause);
   } else {
     // Keys go to the window until the core gives a control the focus.
     SetFocus(hwnd_);
@@ -207,15 +204,15 @@ bool FormWindow::OnMinimizeRequested() {
   // The core minimises the whole application for the main window; for any
   // other window the system's own minimising goes ahead.
   events_.MinimizeRequested();
-  return backend_.IsApplicationMinimized();
+  return application_window_.IsMinimized();
 }
 
 void FormWindow::OnCommand(HWND control, UINT notification) {
-  if (NativeControl* native = backend_.ControlFor(control)) native->OnNotification(notification);
+  if (NativeControl* native = registry_.ControlFor(control)) native->OnNotification(notification);
 }
 
 bool FormWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  NativeControl* native = backend_.ControlFor(item.hwndItem);
+  NativeControl* native = registry_.ControlFor(item.hwndItem);
   if (native == nullptr) return false;
   native->Draw(item);
   return true;

@@ -11,15 +11,22 @@
 #include "toolkit/backend.h"
 #include "toolkit/win32/window_procedure.h"
 
-class Win32Backend;
+class ApplicationWindow;
+class WindowRegistry;
 
 class FormWindow final : public WindowPeer, public WindowProcedureBase<FormWindow> {
  public:
   static constexpr const char* kClassName = "TolvaneForm";
 
   /// Makes the window, hidden. Throws EWindowingError when the system refuses.
-  FormWindow(Win32Backend& backend, const WindowParams& params, WindowEvents& events);
+  FormWindow(WindowRegistry& registry, ApplicationWindow& application_window,
+             const WindowParams& params, WindowEvents& events);
   ~FormWindow() override;
+
+  /// The native window of `window`, a peer the Win32 back end made.
+  static HWND HandleOf(const WindowPeer& window) {
+    return static_cast<const FormWindow&>(window).Handle();
+  }
 
   // WindowPeer
   std::unique_ptr<ControlPeer> CreateControl(const ControlParams& params,
@@ -50,7 +57,8 @@ class FormWindow final : public WindowPeer, public WindowProcedureBase<FormWindo
   void OnCommand(HWND control, UINT notification);
   bool OnDrawItem(const DRAWITEMSTRUCT& item);
 
-  Win32Backend& backend_;
+  WindowRegistry& registry_;
+  ApplicationWindow& application_window_;
   WindowEvents& events_;
   HFONT font_ = nullptr;
   WindowState state_ = WindowState::kNormal;  // the state to show in while hidden

@@ -2,7 +2,8 @@
 
 #include "toolkit/errors.h"
 #include "toolkit/win32/form_window.h"
-#include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/win32_input.h"
+#include "toolkit/win32/window_registry.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ constexpr const char* kControlProperty = "TolvaneControl";
 
 // ---------------------------------------------------------------- NativeControl
 
-NativeControl::NativeControl(Win32Backend& backend, FormWindow& window, ControlEvents& events)
-    : backend_(backend), window_(window), events_(events) {}
+NativeControl::NativeControl(WindowRegistry& registry, FormWindow& window, ControlEvents& events)
+    : registry_(registry), window_(window), events_(events) {}
 
 NativeControl::~NativeControl() {
   if (hwnd_ == nullptr) return;
@@ -25,21 +26,21 @@ NativeControl::~NativeControl() {
 
 void NativeControl::Create(const char* class_name, DWORD style, DWORD ex_style,
                            const ControlParams& params) {
-  HWND hwnd =
-      CreateWindowExA(ex_style, class_name, params.text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                      params.bounds.left, params.bounds.top, params.bounds.width, params.bounds.height,
-                      window_.Handle(), nullptr, backend_.Instance(), nullptr);
+  HWND hwnd = CreateWindowExA(ex_style, class_name, params.text.c_str(),
+                              WS_CHILD | WS_VISIBLE | style, params.bounds.left, params.bounds.top,
+                              params.bounds.width, params.bounds.height, window_.Handle(), nullptr,
+                              registry_.Instance(), nullptr);
   if (hwnd == nullptr) throw EWindowingError("The control " + params.name + " cannot be made");
   hwnd_ = hwnd;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window_.Font()), FALSE);
   SetPropA(hwnd, kControlProperty, this);
   system_procedure_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProcedure)));
-  backend_.AddControl(hwnd, *this);
+  registry_.AddControl(hwnd, *this);
 }
 
 void NativeControl::Detach() {
-  backend_.RemoveControl(hwnd_);
+  registry_.RemoveControl(hwnd_);
   SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_procedure_));
   RemovePropA(hwnd_, kControlProperty);
   hwnd_ = nullptr;
@@ -53,7 +54,7 @@ LRESULT CALLBACK NativeControl::SubclassProcedure(HWND hwnd, UINT message, WPARA
   try {
     result = self->HandleMessage(message, wparam, lparam);
   } catch (...) {
-    self->backend_.DeferError(std::current_exception());
+    self->registry_.DeferError(std::current_exception());
   }
   if (message == WM_NCDESTROY && self->hwnd_ != nullptr) self->Detach();
   return result;
@@ -69,22 +70,19 @@ LRESULT NativeControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       // The system class takes the focus while it handles the press.
-      backend_.NoteMousePress(hwnd);
+      registry_.NoteMousePress(hwnd);
       LRESULT result = CallSystemClass(message, wparam, lparam);
-      backend_.NoteMousePress(nullptr);
+      registry_.NoteMousePress(nullptr);
       return result;
     }
     case WM_SETFOCUS: {
       LRESULT result = CallSystemClass(message, wparam, lparam);
-      events_.FocusEntered(backend_.TakeFocusCause(hwnd));
+      events_.FocusEntered(registry_.TakeFocusCause(hwnd));
       return result;
     }
     case WM_KILLFOCUS: {
       LRESULT result = CallSystemClass(message, wparam, lparam);
-      HWND receiver = reinterpret_cast<HWND>(wparam);
-      bool to_other_window =
-          receiver == nullptr || GetAncestor(receiver, GA_ROOT) != GetAncestor(hwnd, GA_ROOT);
-      events_.FocusLeft(to_other_window);
+      events_.FocusLeft(FocusGoesToOtherWindow(hwnd, reinterpret_cast<HWND>(wparam)));
       return result;
     }
   }
@@ -105,7 +103,7 @@ void NativeControl::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRU
 
 void NativeControl::SetFocus() {
   if (window_.IsActive()) {
-    backend_.FocusWithCause(hwnd_, FocusCause::kProgram);
+    registry_.FocusWithCause(hwnd_, FocusCause::kProgram);
   } else {
     // Setting the focus in an inactive window would activate it; it waits
     // for the window's next activation instead.
@@ -117,13 +115,13 @@ void NativeControl::SelectAll() { SendMessageA(hwnd_, EM_SETSEL, 0, -1); }
 
 // ---------------------------------------------------------------- EditControl
 
-EditControl::EditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
+EditControl::EditControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                          ControlEvents& events)
-    : EditControl(backend, window, params, events, 0) {}
+    : EditControl(registry, window, params, events, 0) {}
 
-EditControl::EditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
+EditControl::EditControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                          ControlEvents& events, DWORD extra_style)
-    : NativeControl(backend, window, events) {
+    : NativeControl(registry, window, events) {
   Create("EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | extra_style, WS_EX_CLIENTEDGE, params);
   // No length limit of the box's own.
   SendMessageA(Handle(), EM_SETLIMITTEXT, 0, 0);
@@ -143,10 +141,10 @@ LRESULT EditControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ---------------------------------------------------------------- SpinEditControl
 
-SpinEditControl::SpinEditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
-                                 ControlEvents& events)
-    : EditControl(backend, window, params, events, WS_CLIPCHILDREN) {
-  buttons_ = std::make_unique<StepButtons>(backend, Handle(), events);
+SpinEditControl::SpinEditControl(WindowRegistry& registry, FormWindow& window,
+                                 const ControlParams& params, ControlEvents& events)
+    : EditControl(registry, window, params, events, WS_CLIPCHILDREN) {
+  buttons_ = std::make_unique<StepButtons>(registry, Handle(), events);
   // The text stops short of the buttons.
   SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, StepButtons::kWidth));
 }
@@ -158,18 +156,18 @@ void SpinEditControl::SetEnabled(bool enabled) {
 
 // ---------------------------------------------------------------- StaticTextControl
 
-StaticTextControl::StaticTextControl(Win32Backend& backend, FormWindow& window,
+StaticTextControl::StaticTextControl(WindowRegistry& registry, FormWindow& window,
                                      const ControlParams& params, ControlEvents& events)
-    : NativeControl(backend, window, events) {
+    : NativeControl(registry, window, events) {
   Create("STATIC", SS_LEFT, 0, params);
 }
 
 // ---------------------------------------------------------------- BitBtnControl
 
-BitBtnControl::BitBtnControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
-                             ControlEvents& events)
-    : NativeControl(backend, window, events), is_default_(params.is_default) {
-  if (!params.glyph.empty()) glyph_ = std::make_unique<Glyph>(backend.Instance(), params.glyph);
+BitBtnControl::BitBtnControl(WindowRegistry& registry, FormWindow& window,
+                             const ControlParams& params, ControlEvents& events)
+    : NativeControl(registry, window, events), is_default_(params.is_default) {
+  if (!params.glyph.empty()) glyph_ = std::make_unique<Glyph>(registry.Instance(), params.glyph);
   Create("BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0, params);
 }
 
@@ -234,17 +232,18 @@ void BitBtnControl::Draw(const DRAWITEMSTRUCT& item) {
 
 // ---------------------------------------------------------------- factory
 
-std::unique_ptr<NativeControl> CreateNativeControl(Win32Backend& backend, FormWindow& window,
-                                                   const ControlParams& params, ControlEvents& events) {
+std::unique_ptr<NativeControl> CreateNativeControl(WindowRegistry& registry, FormWindow& window,
+                                                   const ControlParams& params,
+                                                   ControlEvents& events) {
   switch (params.kind) {
     case ControlKind::kEdit:
-      return std::make_unique<EditControl>(backend, window, params, events);
+      return std::make_unique<EditControl>(registry, window, params, events);
     case ControlKind::kSpinEdit:
-      return std::make_unique<SpinEditControl>(backend, window, params, events);
+      return std::make_unique<SpinEditControl>(registry, window, params, events);
     case ControlKind::kStaticText:
-      return std::make_unique<StaticTextControl>(backend, window, params, events);
+      return std::make_unique<StaticTextControl>(registry, window, params, events);
     case ControlKind::kBitBtn:
-      return std::make_unique<BitBtnControl>(backend, window, params, events);
+      return std::make_unique<BitBtnControl>(registry, window, params, events);
   }
   throw EWindowingError("The control " + params.name + " is of no known kind");
 }

@@ -17,7 +17,7 @@
 #include "toolkit/win32/step_buttons.h"
 
 class FormWindow;
-class Win32Backend;
+class WindowRegistry;
 
 class NativeControl : public ControlPeer {
  public:
@@ -41,7 +41,7 @@ class NativeControl : public ControlPeer {
   void SelectAll() override;
 
  protected:
-  NativeControl(Win32Backend& backend, FormWindow& window, ControlEvents& events);
+  NativeControl(WindowRegistry& registry, FormWindow& window, ControlEvents& events);
   /// Makes the native control of a system class in the window and
   /// subclasses it. Throws EWindowingError when the system refuses.
   void Create(const char* class_name, DWORD style, DWORD ex_style, const ControlParams& params);
@@ -51,7 +51,7 @@ class NativeControl : public ControlPeer {
   virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT CallSystemClass(UINT message, WPARAM wparam, LPARAM lparam);
 
-  Win32Backend& backend_;
+  WindowRegistry& registry_;
   FormWindow& window_;
   ControlEvents& events_;
 
@@ -65,20 +65,20 @@ class NativeControl : public ControlPeer {
 
 class EditControl : public NativeControl {
  public:
-  EditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
+  EditControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
               ControlEvents& events);
   void OnNotification(UINT notification) override;
 
  protected:
   /// For the spin edit: extra window styles.
-  EditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
+  EditControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
               ControlEvents& events, DWORD extra_style);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 };
 
 class SpinEditControl : public EditControl {
  public:
-  SpinEditControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
+  SpinEditControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                   ControlEvents& events);
   void SetEnabled(bool enabled) override;
 
@@ -88,7 +88,7 @@ class SpinEditControl : public EditControl {
 
 class StaticTextControl : public NativeControl {
  public:
-  StaticTextControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
+  StaticTextControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                     ControlEvents& events);
 };
 
@@ -96,7 +96,7 @@ class BitBtnControl : public NativeControl {
  public:
   static constexpr int kGlyphSpacing = 4;  // pixels between glyph and caption
 
-  BitBtnControl(Win32Backend& backend, FormWindow& window, const ControlParams& params,
+  BitBtnControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                 ControlEvents& events);
   void OnNotification(UINT notification) override;
   void Draw(const DRAWITEMSTRUCT& item) override;
@@ -110,5 +110,6 @@ class BitBtnControl : public NativeControl {
 };
 
 /// The native control for `params.kind`.
-std::unique_ptr<NativeControl> CreateNativeControl(Win32Backend& backend, FormWindow& window,
-                                                   const ControlParams& params, ControlEvents& events);
+std::unique_ptr<NativeControl> CreateNativeControl(WindowRegistry& registry, FormWindow& window,
+                                                   const ControlParams& params,
+                                                   ControlEvents& events);

@@ -15,6 +15,7 @@
 #include "settings/testing/temp_dir.h"
 #include "setup/NewUnit.h"
 #include "toolkit/application.h"
+#include "toolkit/win32/form_window.h"
 #include "toolkit/win32/native_controls.h"
 #include "toolkit/win32/step_buttons.h"
 #include "toolkit/win32/testing/win32_test_support.h"
@@ -41,7 +42,7 @@ class NewUserWindow : public ::testing::Test {
     app_.SetTitle("Tolvane Loader");
     app_.CreateForm(frmNewUser, SettingsAccess{[this] { return settings_path_; }, context_});
     ASSERT_EQ(app_.MainForm(), frmNewUser);
-    window_ = Win32Backend::HandleOf(frmNewUser->Peer());
+    window_ = FormWindow::HandleOf(frmNewUser->Peer());
     frmNewUser->Show();
     RunWaitingTurns(counting_);
   }
@@ -150,7 +151,7 @@ TEST_F(NewUserWindow, TabAndShiftTabRunThroughTheTabOrderAndWrapAround) {
   }
   EXPECT_EQ(Selection(Edit(1)), std::make_pair(DWORD{0}, DWORD{9}));
 
-  HeldShift shift(true);
+  HeldKey shift(VK_SHIFT, true);
   for (auto it = forward.rbegin() + 1; it != forward.rend(); ++it) {
     EXPECT_FALSE(Press(VK_TAB));
     EXPECT_EQ(GetFocus(), *it);
@@ -182,7 +183,7 @@ TEST_F(NewUserWindow, CountFieldTakesDigitsStepsWithArrowsAndSetsTheEditBoxes) {
   EXPECT_EQ(EditsEnabled(), (std::vector<bool>{true, false, false, false, false}));
 
   // Disabled boxes are left out of the tab order.
-  HeldShift shift(true);
+  HeldKey shift(VK_SHIFT, true);
   Press(VK_TAB);
   EXPECT_EQ(GetFocus(), Edit(1));
 }

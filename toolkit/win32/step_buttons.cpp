@@ -3,7 +3,7 @@
 #include <windowsx.h>
 
 #include "toolkit/errors.h"
-#include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/window_registry.h"
 
 namespace {
 
@@ -17,24 +17,24 @@ HBITMAP LoadArrow(HINSTANCE instance, const char* name) {
 
 }  // namespace
 
-StepButtons::StepButtons(Win32Backend& backend, HWND field, ControlEvents& events)
-    : backend_(backend), events_(events) {
+StepButtons::StepButtons(WindowRegistry& registry, HWND field, ControlEvents& events)
+    : registry_(registry), events_(events) {
   WNDCLASSEXA window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = WindowProcedure;
-  window_class.hInstance = backend.Instance();
+  window_class.hInstance = registry.Instance();
   window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kClassName;
   RegisterWindowClassOnce(window_class);
 
-  up_arrow_ = LoadArrow(backend.Instance(), "SPINUP");
-  down_arrow_ = LoadArrow(backend.Instance(), "SPINDOWN");
+  up_arrow_ = LoadArrow(registry.Instance(), "SPINUP");
+  down_arrow_ = LoadArrow(registry.Instance(), "SPINDOWN");
 
   RECT client{};
   GetClientRect(field, &client);
   if (!CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE, client.right - kWidth, 0, kWidth,
-                       client.bottom, field, nullptr, backend.Instance(), this)) {
+                       client.bottom, field, nullptr, registry.Instance(), this)) {
     DeleteObject(up_arrow_);
     DeleteObject(down_arrow_);
     throw EWindowingError("The step buttons cannot be made");
@@ -47,7 +47,7 @@ StepButtons::~StepButtons() {
   DeleteObject(down_arrow_);
 }
 
-ErrorSink& StepButtons::Errors() { return backend_; }
+ErrorSink& StepButtons::Errors() { return registry_; }
 
 LRESULT StepButtons::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};

@@ -10,7 +10,7 @@
 #include "toolkit/backend.h"
 #include "toolkit/win32/window_procedure.h"
 
-class Win32Backend;
+class WindowRegistry;
 
 class StepButtons : public WindowProcedureBase<StepButtons> {
  public:
@@ -21,7 +21,7 @@ class StepButtons : public WindowProcedureBase<StepButtons> {
   static constexpr UINT_PTR kRepeatTimer = 1;
 
   /// Makes the buttons as a child of `field`, along its right end.
-  StepButtons(Win32Backend& backend, HWND field, ControlEvents& events);
+  StepButtons(WindowRegistry& registry, HWND field, ControlEvents& events);
   ~StepButtons();
 
  private:
@@ -39,7 +39,7 @@ class StepButtons : public WindowProcedureBase<StepButtons> {
   void DrawButton(HDC dc, const RECT& area, HBITMAP arrow, bool pushed, bool enabled);
   void EndPress();
 
-  Win32Backend& backend_;
+  WindowRegistry& registry_;
   ControlEvents& events_;
   HBITMAP up_arrow_ = nullptr;
   HBITMAP down_arrow_ = nullptr;

@@ -11,6 +11,7 @@
 #include "base/exceptions.h"
 #include "toolkit/application.h"
 #include "toolkit/testing/test_form.h"
+#include "toolkit/win32/form_window.h"
 #include "toolkit/win32/testing/win32_test_support.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::string PlainLayout(const std::string& name, const std::string& extra = "") 
 class Win32Shell : public ::testing::Test {
  protected:
   HWND AppWindow() const { return backend_.ApplicationWindowHandle(); }
-  static HWND HandleOf(const TForm& form) { return Win32Backend::HandleOf(form.Peer()); }
+  static HWND HandleOf(const TForm& form) { return FormWindow::HandleOf(form.Peer()); }
 
   TestForm* MakeForm(TestForm*& reference, TestForm::Setup setup) {
     app_.CreateForm(reference, std::move(setup));

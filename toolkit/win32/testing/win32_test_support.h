@@ -25,23 +25,36 @@ inline bool RunWaitingTurns(Backend& backend) {
   return false;
 }
 
-/// Holds Shift (or not) in this thread's keyboard state, as GetKeyState
-/// reports it, for as long as it lives.
-class HeldShift {
+/// Holds a modifier key (VK_SHIFT, VK_CONTROL or VK_MENU), or lets it go,
+/// in this thread's keyboard state, as GetKeyState reports it, for as long
+/// as it lives.
+class HeldKey {
  public:
-  explicit HeldShift(bool held) {
+  HeldKey(int virtual_key, bool held) {
     GetKeyboardState(saved_);
     BYTE state[256];
     GetKeyboardState(state);
-    state[VK_SHIFT] = held ? 0x80 : 0;
-    state[VK_LSHIFT] = state[VK_SHIFT];
+    BYTE value = held ? 0x80 : 0;
+    state[virtual_key] = value;
+    state[LeftKeyOf(virtual_key)] = value;
     SetKeyboardState(state);
   }
-  ~HeldShift() { SetKeyboardState(saved_); }
-  HeldShift(const HeldShift&) = delete;
-  HeldShift& operator=(const HeldShift&) = delete;
+  ~HeldKey() { SetKeyboardState(saved_); }
+  HeldKey(const HeldKey&) = delete;
+  HeldKey& operator=(const HeldKey&) = delete;
 
  private:
+  static int LeftKeyOf(int virtual_key) {
+    switch (virtual_key) {
+      case VK_SHIFT:
+        return VK_LSHIFT;
+      case VK_CONTROL:
+        return VK_LCONTROL;
+      case VK_MENU:
+        return VK_LMENU;
+    }
+    return virtual_key;
+  }
   BYTE saved_[256];
 };
 
