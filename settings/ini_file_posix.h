@@ -7,19 +7,23 @@
 // that copy while the file is unchanged. Whether it is unchanged is checked
 // at every read with one stat of the path: the same file (device and inode,
 // which stay the file's own while the copy keeps it open), the same size,
-// and the same modification and status change times to the nanosecond.
-// Every write that this process makes is in the copy as it returns. (A change
-// made in place by another program that keeps the size and falls within the
-// file system's time stamp granularity is not seen: on kernels without fine
-// time stamps, one tick of a few milliseconds.)
+// and the same modification and status change times to the nanosecond. A
+// copy read within a time stamp tick of the file's last change could miss a
+// change in that same tick, so it is read again at its next use. Every write
+// that this process makes is in the copy as it returns. (What is not seen: a
+// change in place by a program that takes no lock, of the same size, within
+// one tick of this process's own write; kernels with fine time stamps have
+// no such tick.)
 //
 // Encodings. A file that starts with a UTF-16 byte-order mark (little- or
 // big-endian) is read as UTF-16 and written back in UTF-16 of the same byte
 // order with its mark; its values are given and taken as UTF-8, the encoding
 // of the program's strings on Linux (the Windows A functions use the ANSI
-// code page instead). A code unit or byte that makes no character reads as
-// U+FFFD but stays as it was in the file where the write does not touch it;
-// a written byte that is no valid UTF-8 is stored as U+FFFD. Every other
+// code page instead). Half a surrogate pair without its other half reads
+// as U+FFFD, a last byte that makes no code unit is not read, and both stay
+// in the file as they were; a written byte that is no valid UTF-8 is stored
+// as U+FFFD. A value cut at the longest length a read gives loses a
+// character the cut would split. Every other
 // file, one with a UTF-8 mark included, is 8-bit text, read and written
 // byte for byte: names and values are its bytes as they are.
 //
