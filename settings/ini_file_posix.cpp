@@ -339,7 +339,10 @@ bool RewriteInPlace(int folder_fd, const std::string& name, int fd, const FileTe
   // is touched (where the file system can say so).
   off_t size = static_cast<off_t>(edit.SizeAfter(content.text.size()));
   if (content.encoding != FileEncoding::kBytes) size = 2 * size + 3;  // at most 2 bytes a byte
-  ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && (errno == ENOSPC || errno == EDQUOT)) {
+    ::unlinkat(folder_fd, journal.c_str(), 0);
+    return false;
+  }
   if (!OverwriteInPlace(fd, content, edit)) {
     // Put the old text back; if even that fails, the journal stays, and
     // with it the new text for every reader.
