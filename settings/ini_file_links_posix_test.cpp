@@ -2,7 +2,10 @@
 // extended attributes and ACL, and every hard link to it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -121,6 +124,33 @@ TEST(IniFileLinks, JournalOfAnUnfinishedInPlaceWriteIsTheFilesText) {
   // did not) is finished off by a write that changes nothing.
   TempDir::WriteFile(dir.File(".loader.ini.journal"), "[A]\nx=5\n[B]\ny=2\n");
   ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "5"));
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
+}
+
+TEST(IniFileLinks, FailedInPlaceWriteLeavesTheFileAsItWas) {
+  // As when the disk is full: the new text cannot be written out whole.
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::string link = dir.File("second.ini");
+  const std::string before = "[A]\r\nx=1\r\n";
+  TempDir::WriteFile(file, before);
+  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {
+      4096, 4096
+    };
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    bool refused = !WriteIniFileValue(file, "A", "x", std::string(8000, 'v'));
+    bool small_ok = WriteIniFileValue(file, "A", "y", "2");
+    ::_exit(refused && small_ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TempDir::ReadFile(link), before + "y=2\r\n");
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
 }
 
