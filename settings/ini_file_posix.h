@@ -1,42 +1,100 @@
 #pragma once
-// The settings file on Linux: reading its text, and changing it as one
-// locked, atomic read-modify-write.
+// The settings file on Linux: its values read from one parsed copy per
+// process, and each write a locked, atomic change of the file.
+//
+// Reading. The first read of a path reads and parses the whole file once;
+// later reads, by any settings object of the process, are answered from
+// that copy while the file is unchanged. Whether it is unchanged is checked
+// at every read with one stat of the path: the same file (device and inode,
+// which stay the file's own while the copy keeps it open), the same size,
+// and the same modification and status change times to the nanosecond. A
+// copy read within a time stamp tick of the file's last change could miss a
+// change in that same tick, so it is read again at its next use. Every write
+// that this process makes is in the copy as it returns. (What is not seen: a
+// change in place by a program that takes no lock, of the same size, within
+// one tick of this process's own write; kernels with fine time stamps have
+// no such tick.)
+//
+// Encodings. A file that starts with a UTF-16 byte-order mark (little- or
+// big-endian) is read as UTF-16 and written back in UTF-16 of the same byte
+// order with its mark; its values are given and taken as UTF-8, the encoding
+// of the program's strings on Linux (the Windows A functions use the ANSI
+// code page instead). Half a surrogate pair without its other half reads
+// as U+FFFD, a last byte that makes no code unit is not read, and both stay
+// in the file as they were; a written byte that is no valid UTF-8 is stored
+// as U+FFFD. A value cut at the longest length a read gives loses a
+// character the cut would split. Every other
+// file, one with a UTF-8 mark included, is 8-bit text, read and written
+// byte for byte: names and values are its bytes as they are.
+//
+// Writing. A write holds an advisory lock (flock) on the file from its check
+// of the text to its replacement, so that writers of other processes wait
+// for each other and none loses another's change; a file that does not exist
+// yet is created under a lock on its folder. A lock held by another process
+// is waited for a bounded time (LockWait: in all at most kLockWaitLimit per
+// file and process); then, as on a file system without locks, the write goes
+// on without it: still atomic, only no longer guarded against a second
+// writer. Under the lock the copy is checked against the file again and
+// read afresh when the file changed. The new text goes to a new file beside
+// the old one (ReplacementFile), streamed from the copy around the changed
+// line, which is renamed over it. A write that changes nothing replaces
+// nothing.
+//
+// What is attached to the file stays: the new file gets the old one's
+// permission bits, its extended attributes (ACLs included) and, where the
+// writer may, its owner. A symbolic link stays and the file it names is
+// written. A file with more than one hard link is written in place, so that
+// every name keeps showing the same file: the new text first goes whole to
+// the journal ".NAME.journal" beside the name written, then over the file,
+// and the journal is removed. Until then a reader of that name reads the
+// journal, and a writer that finds one (its writer was killed or lost power)
+// takes its text as the file's. When the lock cannot be had, a file with
+// several links is replaced like any other (the name written leaves the
+// link), since two unguarded writers in place could tear it.
+//
+// Syncs. Only what "never torn, never empty" needs:
+//  - the new file is flushed (fsync) before it is renamed over the old one:
+//    without it, after a power loss the rename may be on disk and the data
+//    not, leaving an empty or partly written file;
+//  - the folder is not flushed after the rename: that would only make the
+//    write durable sooner; without it a power loss leaves the old or the
+//    new file, each whole;
+//  - for an in-place write, the journal and then its folder are flushed
+//    before the file is touched, and the file is flushed before the journal
+//    is removed: at every moment either the file or the journal is whole on
+//    disk. The journal's removal is not flushed: a journal that comes back
+//    holds the file's own text.
+//
+// Debris. A write that replaced or created the file removes the replacement
+// files of the file's name that killed writers left (RemoveStaleReplacements).
+//
+// No function here throws; out of memory counts as a failure.
 
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-/// The file's bytes, read without a lock (writers replace the file whole, so
-/// a read sees the text before or after a write, never a part). Never fails:
-/// a file that is missing, is no regular file (a folder, a pipe) or cannot be
-/// read gives the empty text.
-std::string ReadIniFileText(const std::string& path);
+/// The value of `key` in `section` of the file (FindIniValue on its text);
+/// nothing when the file, the section or the key is missing, or the file
+/// is no regular file (a folder, a pipe) or cannot be read.
+std::optional<std::string> ReadIniFileValue(const std::string& path, std::string_view section,
+                                            std::string_view key);
 
-/// The new text of the file, made from its current text (empty when the file
-/// does not exist yet); nothing to leave the file alone and fail.
-using IniTextEdit = std::function<std::optional<std::string>(std::string_view current)>;
-
-/// Changes the file to edit(current text) and returns true once the new text
-/// is on disk; on false the file is exactly as it was.
-///  - The path is followed through symbolic links; the link stays and the
-///    file it names is written.
-///  - The file is opened for writing and an advisory lock (flock) is held on
-///    it from the read to the replacement, so that writers of other
-///    processes wait for each other and none loses another's change; a
-///    writer that finds the file replaced once it has the lock starts again.
-///    A file that does not exist yet is created under a lock on its folder.
-///    On a file system without flock the write goes on unlocked.
-///  - The new text goes to a temporary file beside the file, which is
-///    flushed to disk, given the file's permission bits (and owner, where
-///    allowed) and renamed over it; then the folder is flushed.
-///  - It fails, leaving no temporary file, when the file or its folder
-///    cannot be written: a read-only file, a folder that forbids creating
-///    files, a missing folder, a path that names a folder.
-/// When the edit gives the current text unchanged, nothing is written and
-/// the result is true (the file was still opened for writing).
-bool UpdateIniFile(const std::string& path, const IniTextEdit& edit);
-
-/// Sets one key of the INI file (WithIniValue under UpdateIniFile).
+/// Sets one key of the file as WithIniValue does, creating the file as
+/// needed, and returns true once the new text is in the file. On false the
+/// file is as it was: the file or its folder cannot be written (a read-only
+/// file, a folder that forbids creating files, a missing folder, a path that
+/// names a folder), the disk is full, or a name holds a line break. The
+/// file is opened for writing also when the value is already so.
 bool WriteIniFileValue(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view value);
+
+/// What this process's settings file access has read and written so far.
+struct IniFileTraffic {
+  std::uint64_t bytes_read = 0;
+  std::uint64_t bytes_written = 0;
+  std::uint64_t replacements = 0;  // files renamed over the settings file (or created)
+  std::uint64_t in_place_writes = 0;
+};
+IniFileTraffic IniFileTrafficSoFar();

@@ -16,18 +16,23 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/exceptions.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
+#include "settings/file_lock_posix.h"
 #include "settings/ini_text.h"
 #include "settings/profile_store.h"
+#include "settings/replacement_file_posix.h"
 #include "settings/settings_file.h"
+#include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -59,6 +64,16 @@ ino_t InodeOf(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
   return status.st_ino;
+}
+
+// Long enough for the file's change time to lie a few time stamp ticks in
+// the past: the engine then trusts a copy it reads.
+void LetTheFileAge() { std::this_thread::sleep_for(100ms); }
+
+IniFileTraffic TrafficSince(const IniFileTraffic& before) {
+  IniFileTraffic now = IniFileTrafficSoFar();
+  return {now.bytes_read - before.bytes_read, now.bytes_written - before.bytes_written,
+          now.replacements - before.replacements, now.in_place_writes - before.in_place_writes};
 }
 
 mode_t CurrentUmask() {
@@ -117,22 +132,15 @@ int RunUnprivileged(const TempDir& dir, const std::function<bool()>& body) {
 
 // ---------------------------------------------------------------- reading
 
-TEST(IniFileRead, GivesTheBytesOfTheFile) {
+TEST(IniFileRead, NothingToReadGivesNoValue) {
   TempDir dir;
-  std::string file = dir.File("loader.ini");
-  std::string bytes = "[A]\r\nx=1\0\xFF\n"s;
-  TempDir::WriteFile(file, bytes);
-  EXPECT_EQ(ReadIniFileText(file), bytes);
-}
-
-TEST(IniFileRead, NothingToReadIsTheEmptyText) {
-  TempDir dir;
-  EXPECT_EQ(ReadIniFileText(dir.File("missing.ini")), "");
-  EXPECT_EQ(ReadIniFileText(dir.File("no/such/folder.ini")), "");
-  EXPECT_EQ(ReadIniFileText(dir.path().string()), "");  // a folder
+  EXPECT_EQ(ReadIniFileValue(dir.File("missing.ini"), "A", "x"), std::nullopt);
+  EXPECT_EQ(ReadIniFileValue(dir.File("no/such/folder.ini"), "A", "x"), std::nullopt);
+  EXPECT_EQ(ReadIniFileValue(dir.path().string(), "A", "x"), std::nullopt);  // a folder
   std::string pipe = dir.File("pipe.ini");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
-  EXPECT_EQ(ReadIniFileText(pipe), "");  // and it does not wait for a writer
+  // ... and it does not wait for a writer.
+  EXPECT_EQ(ReadIniFileValue(pipe, "A", "x"), std::nullopt);
 }
 
 TEST(IniFileRead, MissingFileGivesDefaultsAndCreatesNothing) {
@@ -156,9 +164,7 @@ TEST(IniFileRead, UnreadableFileGivesDefaults) {
   std::string file = dir.File("loader.ini");
   TempDir::WriteFile(file, "[First]\nFirst=No\n");
   ::chmod(file.c_str(), 0000);
-  RUN_UNPRIVILEGED(dir, [&] {
-    return ReadIniFileText(file).empty() && ReadValue(file, "First", "First", "Yes") == "Yes";
-  });
+  RUN_UNPRIVILEGED(dir, [&] { return ReadValue(file, "First", "First", "Yes") == "Yes"; });
 }
 
 TEST(IniFileRead, BinaryJunkAndNulBytes) {
@@ -327,15 +333,15 @@ TEST(IniFileWrite, MissingFolderFails) {
   EXPECT_TRUE(Entries(dir.path()).empty());
 }
 
-TEST(IniFileWrite, RefusedEditLeavesTheFile) {
+TEST(IniFileWrite, NameThatIsNoSingleLineIsRefused) {
   TempDir dir;
   std::string file = dir.File("loader.ini");
   TempDir::WriteFile(file, "[A]\nx=1\n");
-  EXPECT_FALSE(UpdateIniFile(file, [](std::string_view) { return std::nullopt; }));
   EXPECT_FALSE(Write(file, "A\nB", "x", "2"));  // a name that is no single line
+  EXPECT_FALSE(Write(file, "A", "x\ry", "2"));
   EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=1\n");
   EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
-  EXPECT_FALSE(UpdateIniFile(dir.File("new.ini"), [](std::string_view) { return std::nullopt; }));
+  EXPECT_FALSE(Write(dir.File("new.ini"), "A\nB", "x", "2"));
   EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
 }
 
@@ -490,13 +496,217 @@ TEST(IniFileConcurrency, ReadersNeverSeeAHalfWrittenFile) {
   int reads = 0, torn = 0;
   int status = 0;
   while (::waitpid(child, &status, WNOHANG) == 0) {
-    std::string text = ReadIniFileText(file);
+    std::string text = TempDir::ReadFile(file);
     ++reads;
     if (text != with_a && text != with_b) ++torn;
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_GT(reads, 0);
   EXPECT_EQ(torn, 0);
+}
+
+// ------------------------------------------------------- one read per start
+
+TEST(IniFileCopy, FileIsReadOnceWhileItIsUnchanged) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::string text = "[Next]\nDate=1/2/03\nProgram=1\n[First]\nFirst=No\n[Programs]\nTotal=1\n";
+  text += "[Filler]\n" + std::string(100000, 'f') + "\n[today]\nprogram=a\n";
+  TempDir::WriteFile(file, text);
+  LetTheFileAge();
+  DateFormatSettings format;
+  SettingsContext context{SystemProfileStore(), format, SystemClock()};
+
+  IniFileTraffic before = IniFileTrafficSoFar();
+  // Several settings objects, as one start opens them.
+  for (int object = 0; object < 3; ++object) {
+    TIniFile ini(file, context);
+    EXPECT_EQ(ini.ReadString("First", "First", "Yes"), "No");
+    EXPECT_EQ(ini.ReadInteger("Next", "Program", 0), 1);
+    EXPECT_EQ(ini.ReadString("today", "program", ""), "a");
+  }
+  EXPECT_EQ(TrafficSince(before).bytes_read, text.size());
+
+  // A write that changes the text: one replacement, written once, no read.
+  TIniFile ini(file, context);
+  ini.WriteString("Next", "Date", "1/3/03");
+  EXPECT_EQ(ini.ReadString("Next", "Date", ""), "1/3/03");
+  IniFileTraffic traffic = TrafficSince(before);
+  EXPECT_EQ(traffic.bytes_read, text.size());
+  EXPECT_EQ(traffic.replacements, 1u);
+  EXPECT_EQ(traffic.bytes_written, text.size());
+  EXPECT_EQ(TempDir::ReadFile(file).find("Date=1/3/03\n"), 7u);
+
+  // A write that changes nothing replaces nothing.
+  ini.WriteInteger("Next", "Program", 1);
+  EXPECT_EQ(TrafficSince(before).replacements, 1u);
+  EXPECT_EQ(TrafficSince(before).bytes_written, text.size());
+}
+
+TEST(IniFileCopy, ChangesMadeByOthersAreSeen) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&, const std::string&)> change;
+    std::optional<std::string> then;
+  };
+  const std::vector<Case> cases = {
+      {"rewritten in place, longer",
+       [](const TempDir&, const std::string& file) { TempDir::WriteFile(file, "[A]\nx=22\n"); },
+       "22"},
+      {"rewritten in place, same size",
+       [](const TempDir&, const std::string& file) { TempDir::WriteFile(file, "[A]\nx=3\n"); },
+       "3"},
+      {"replaced by a new file of the same size",
+       [](const TempDir& dir, const std::string& file) {
+         TempDir::WriteFile(dir.File("new.ini"), "[A]\nx=4\n");
+         fs::rename(dir.File("new.ini"), file);
+       },
+       "4"},
+      {"replaced through the engine by another process",
+       [](const TempDir&, const std::string& file) {
+         pid_t child = ::fork();
+         if (child == 0) ::_exit(Write(file, "A", "x", "5") ? 0 : 1);
+         EXPECT_EQ(WaitFor(child), 0);
+       },
+       "5"},
+      {"removed", [](const TempDir&, const std::string& file) { fs::remove(file); }, std::nullopt},
+      {"a folder now",
+       [](const TempDir&, const std::string& file) {
+         fs::remove(file);
+         fs::create_directory(file);
+       },
+       std::nullopt},
+  };
+  for (const Case& test : cases) {
+    TempDir dir;
+    std::string file = dir.File("loader.ini");
+    TempDir::WriteFile(file, "[A]\nx=1\n");
+    LetTheFileAge();
+    ASSERT_EQ(ReadIniFileValue(file, "A", "x"), "1") << test.name;
+    test.change(dir, file);
+    EXPECT_EQ(ReadIniFileValue(file, "A", "x"), test.then) << test.name;
+  }
+}
+
+TEST(IniFileCopy, WriteStartsFromTheFileAsItIsUnderTheLock) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  LetTheFileAge();
+  ASSERT_EQ(ReadIniFileValue(file, "A", "x"), "1");
+  // Another launcher's write, and a hand edit in place of the same length.
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(Write(file, "B", "y", "2") ? 0 : 1);
+  ASSERT_EQ(WaitFor(child), 0);
+  ASSERT_TRUE(Write(file, "A", "x", "3"));
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=3\n\n[B]\ny=2\n");
+  LetTheFileAge();
+  ASSERT_EQ(ReadIniFileValue(file, "A", "x"), "3");
+  TempDir::WriteFile(file, "[A]\nx=7\n\n[B]\ny=2\n");
+  ASSERT_TRUE(Write(file, "B", "y", "4"));
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=7\n\n[B]\ny=4\n");
+}
+
+// ---------------------------------------------------------------- held lock
+
+TEST(IniFileLock, HeldLockIsWaitedForABoundedTimeThenTheWriteGoesOnUnguarded) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::string link = dir.File("second.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+  LockHolder holder(file, LockHolder::Kind::kExclusive);  // flock loader.ini sleep 600
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Write(file, "A", "x", "2"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kLockWaitLimit);
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=2\n");
+  // Unguarded, a file with several links is replaced, not written in place:
+  // the other name keeps the old text.
+  EXPECT_EQ(TempDir::ReadFile(link), "[A]\nx=1\n");
+
+  // The process has spent its wait on this file: later writes and reads go
+  // on at once.
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Write(file, "A", "y", "3"));
+  EXPECT_EQ(ReadValue(file, "A", "y"), "3");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLockWaitLimit / 2);
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
+}
+
+TEST(IniFileLock, NewFileIsCreatedWhileItsFolderIsHeldLocked) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  LockHolder holder(dir.path().string(), LockHolder::Kind::kExclusive);
+  EXPECT_TRUE(Write(file, "A", "x", "1"));
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=1\n");
+}
+
+// ---------------------------------------------------------------- debris
+
+// Writers killed at random moments of their writes: after every kill the
+// file is whole (the old or the new text), and after the next write nothing
+// but the settings file (and its other name) is left in the folder.
+TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
+  struct Case {
+    const char* name;
+    bool unnamed_files;
+    bool hard_link;
+  };
+  const Case cases[] = {{"unnamed replacement files", true, false},
+                        {"named replacement files", false, false},
+                        {"hard-linked file written in place", true, true}};
+  const std::string a(1 << 20, 'a'), b(1 << 20, 'b');
+  const std::string with_a = "[Big]\nvalue=" + a + "\n[End]\nmark=1\n";
+  const std::string with_b = "[Big]\nvalue=" + b + "\n[End]\nmark=1\n";
+  std::mt19937 random(77);
+  for (const Case& test : cases) {
+    AllowUnnamedReplacementFiles(test.unnamed_files);
+    TempDir dir;
+    std::string file = dir.File("loader.ini");
+    std::string journal = dir.File(".loader.ini.journal");
+    TempDir::WriteFile(file, with_a);
+    if (test.hard_link) {
+      ASSERT_EQ(::link(file.c_str(), dir.File("second.ini").c_str()), 0);
+    }
+    int debris_seen = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(ready[0]);
+        if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+        for (int round = 0;; ++round) Write(file, "Big", "value", round % 2 ? a : b);
+      }
+      ::close(ready[1]);
+      char signal = 0;
+      ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+      ::close(ready[0]);
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+      ::kill(child, SIGKILL);
+      WaitFor(child);
+
+      // A journal, where there is one, holds the whole new text; the file
+      // is then being written in place and may be torn.
+      std::string text = TempDir::ReadFile(fs::exists(journal) ? journal : file);
+      EXPECT_TRUE(text == with_a || text == with_b) << test.name << ", kill " << kill;
+      std::optional<std::string> value = ReadIniFileValue(file, "Big", "value");
+      EXPECT_TRUE(value == a.substr(0, 2047) || value == b.substr(0, 2047)) << test.name;
+      if (Entries(dir.path()).size() > (test.hard_link ? 2u : 1u)) ++debris_seen;
+    }
+    ASSERT_TRUE(Write(file, "End", "mark", "2")) << test.name;
+    std::set<std::string> expected = {"loader.ini"};
+    if (test.hard_link) {
+      expected.insert("second.ini");
+      EXPECT_EQ(TempDir::ReadFile(dir.File("second.ini")), TempDir::ReadFile(file));
+    }
+    EXPECT_EQ(Entries(dir.path()), expected) << test.name;
+    EXPECT_EQ(ReadValue(file, "End", "mark"), "2");
+    std::printf("%s: a kill left files behind %d times of 20\n", test.name, debris_seen);
+  }
+  AllowUnnamedReplacementFiles(true);
 }
 
 }  // namespace

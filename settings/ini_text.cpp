@@ -1,5 +1,9 @@
 #include "settings/ini_text.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "base/ascii_case.h"
 
 namespace {
@@ -37,16 +41,25 @@ struct Line {
   std::size_t begin = 0, end = 0, next = 0;
 };
 
+// The lines of a stretch of text, found with memchr: the next CR and the
+// next LF are each searched once and remembered until the reader passes
+// them, so every byte is looked at once per character searched for.
 class LineReader {
  public:
-  LineReader(std::string_view text, std::size_t start) : text_(text), pos_(start) {}
+  /// The lines that start in [start, stop); `stop` is the text's end or the
+  /// start of a line.
+  LineReader(std::string_view text, std::size_t start, std::size_t stop = kNone)
+      : text_(text), pos_(start), stop_(std::min(stop, text.size())) {}
 
   bool Next(Line& line) {
-    if (pos_ >= text_.size()) return false;
+    if (pos_ >= stop_) return false;
+    if (!cr_known_ || next_cr_ < pos_) next_cr_ = Search('\r');
+    if (!lf_known_ || next_lf_ < pos_) next_lf_ = Search('\n');
+    cr_known_ = lf_known_ = true;
     line.begin = pos_;
-    line.end = text_.find_first_of("\r\n", pos_);
-    if (line.end == kNone) {
-      line.end = line.next = text_.size();
+    line.end = std::min(next_cr_, next_lf_);
+    if (line.end == stop_) {
+      line.next = stop_;
     } else if (text_[line.end] == '\r' && line.end + 1 < text_.size() &&
                text_[line.end + 1] == '\n') {
       line.next = line.end + 2;
@@ -58,8 +71,17 @@ class LineReader {
   }
 
  private:
+  // The next `c` in [pos_, stop_), or stop_: a line that starts before stop_
+  // ends before it, unless it is the text's last line without an ending.
+  std::size_t Search(char c) const {
+    const void* hit = std::memchr(text_.data() + pos_, c, stop_ - pos_);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : stop_;
+  }
+
   std::string_view text_;
-  std::size_t pos_;
+  std::size_t pos_, stop_;
+  std::size_t next_cr_ = 0, next_lf_ = 0;
+  bool cr_known_ = false, lf_known_ = false;
 };
 
 enum class LineKind { kBlank, kSection, kKey };
@@ -77,27 +99,44 @@ struct ParsedLine {
   }
 };
 
+// The content of a line without its surrounding blanks, [first, last).
+void TrimLine(std::string_view text, const Line& line, std::size_t& first, std::size_t& last) {
+  first = line.begin;
+  last = line.end;
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+}
+
+// Where the "]" that closes a section line lies: the content's last "]",
+// which must not be its first character (the "["). kNone for no section line.
+std::size_t SectionClose(std::string_view text, std::size_t first, std::size_t last) {
+  if (first == last || text[first] != '[') return kNone;
+  for (std::size_t i = last; i > first + 1; --i) {
+    if (text[i - 1] == ']') return i - 1;
+  }
+  return kNone;
+}
+
+std::string_view SectionName(std::string_view text, std::size_t first, std::size_t close) {
+  return CutAtNul(TrimBlanks(text.substr(first + 1, close - first - 1)));
+}
+
 ParsedLine ParseLine(std::string_view text, const Line& line) {
   ParsedLine parsed;
   parsed.line = line;
-  std::size_t first = line.begin, last = line.end;
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  parsed.first = first;
-  parsed.last = last;
+  TrimLine(text, line, parsed.first, parsed.last);
+  std::size_t first = parsed.first, last = parsed.last;
   if (first == last) return parsed;
 
-  std::string_view content = text.substr(first, last - first);
-  if (content.front() == '[') {
-    std::size_t close = content.rfind(']');
-    if (close != kNone && close > 0) {
-      parsed.kind = LineKind::kSection;
-      parsed.name = CutAtNul(TrimBlanks(content.substr(1, close - 1)));
-      return parsed;
-    }
-    // "[" without "]": an ordinary key line, as for kernel32.
+  std::size_t close = SectionClose(text, first, last);
+  if (close != kNone) {
+    parsed.kind = LineKind::kSection;
+    parsed.name = SectionName(text, first, close);
+    return parsed;
   }
+  // Every other line, "[" without "]" included, is a key line, as for kernel32.
   parsed.kind = LineKind::kKey;
+  std::string_view content = text.substr(first, last - first);
   std::size_t equals = content.find('=');
   if (equals == kNone) {
     parsed.name = CutAtNul(content);
@@ -113,56 +152,20 @@ ParsedLine ParseLine(std::string_view text, const Line& line) {
   return parsed;
 }
 
-// What a read or a write needs to know about the text.
-struct Location {
-  bool section_found = false;
-  // Where a new key line of the section goes, and whether a line break must
-  // come first (the line before it is the text's last and has no ending).
-  std::size_t insert_at = 0;
-  bool break_first = false;
-  // The key line that decides the key, if the section has one.
-  std::optional<ParsedLine> key_line;
-  // Only when the section is missing (the whole text was scanned): whether
-  // the text's last line is blank or there is no line at all.
-  bool ends_blank = true;
-};
-
-Location Locate(std::string_view text, std::string_view section, std::string_view key) {
-  Location location;
-  std::size_t start = ContentStart(text);
-  // The key lines before the first section line form the section with the
-  // empty name.
-  bool in_section = section.empty();
-  if (in_section) {
-    location.section_found = true;
-    location.insert_at = start;
+// Whether the text's last line is blank, or there is no line at all.
+bool LastLineIsBlank(std::string_view text, std::size_t start) {
+  std::size_t end = text.size();
+  if (end <= start) return true;
+  if (text[end - 1] == '\n') {
+    --end;
+    if (end > start && text[end - 1] == '\r') --end;
+  } else if (text[end - 1] == '\r') {
+    --end;
   }
-  LineReader reader(text, start);
-  Line line;
-  while (reader.Next(line)) {
-    ParsedLine parsed = ParseLine(text, line);
-    location.ends_blank = parsed.kind == LineKind::kBlank;
-    if (parsed.kind == LineKind::kSection) {
-      if (in_section) break;  // only the first section of the name counts
-      if (!parsed.name.empty() && AsciiEqualIgnoringCase(parsed.name, section)) {
-        in_section = true;
-        location.section_found = true;
-        location.insert_at = line.next;
-        location.break_first = line.next == line.end;
-      }
-      continue;
-    }
-    if (!in_section || parsed.kind == LineKind::kBlank) continue;
-    if (!parsed.IsComment(text)) {
-      location.insert_at = line.next;
-      location.break_first = line.next == line.end;
-    }
-    if (AsciiEqualIgnoringCase(parsed.name, key)) {
-      location.key_line = parsed;
-      break;
-    }
+  for (std::size_t i = end; i > start && !IsLineBreak(text[i - 1]); --i) {
+    if (!IsBlank(text[i - 1])) return false;
   }
-  return location;
+  return true;
 }
 
 // A stored value as the read returns it: without one pair of matching
@@ -179,24 +182,135 @@ std::string ReadValue(std::string_view raw) {
   return value;
 }
 
-std::string_view LineEndingOf(std::string_view text) {
-  std::size_t first_break = text.find_first_of("\r\n", ContentStart(text));
-  if (first_break != kNone && text.substr(first_break, 2) == "\r\n") return "\r\n";
-  return "\n";
+std::size_t FirstLineBreak(std::string_view text, std::size_t start) {
+  std::size_t lf = text.find('\n', start);
+  std::size_t cr = text.substr(0, lf == kNone ? text.size() : lf).find('\r', start);
+  return cr != kNone ? cr : lf;
 }
 
 }  // namespace
 
-std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
-                                        std::string_view key) {
+// What a read or a write needs to know about the text.
+struct IniIndex::Location {
+  bool section_found = false;
+  // Where a new key line of the section goes, and whether a line break must
+  // come first (the line before it is the text's last and has no ending).
+  std::size_t insert_at = 0;
+  bool break_first = false;
+  // The key line that decides the key, if the section has one.
+  std::optional<ParsedLine> key_line;
+};
+
+IniIndex::IniIndex(std::string_view text, std::size_t max_sections)
+    : max_sections_(max_sections), content_start_(ContentStart(text)) {
+  IndexFrom(text, content_start_, text.size(), /*capped=*/true);
+  first_break_ = FirstLineBreak(text, content_start_);
+}
+
+void IniIndex::IndexFrom(std::string_view text, std::size_t from, std::size_t to, bool capped) {
+  LineReader reader(text, from, to);
+  Line line;
+  while (reader.Next(line)) {
+    std::size_t first, last;
+    TrimLine(text, line, first, last);
+    std::size_t close = SectionClose(text, first, last);
+    if (close == kNone) continue;
+    if (capped && sections_.size() >= max_sections_) {
+      complete_ = false;
+      indexed_until_ = line.begin;
+      return;
+    }
+    std::string_view name = SectionName(text, first, close);
+    SectionLine section;
+    section.begin = line.begin;
+    section.name_begin = name.empty() ? first : static_cast<std::size_t>(name.data() - text.data());
+    section.name_size = name.size();
+    section.body_begin = line.next;
+    auto after = std::upper_bound(
+        sections_.begin(), sections_.end(), section.begin,
+        [](std::size_t offset, const SectionLine& other) { return offset < other.begin; });
+    sections_.insert(after, section);
+  }
+}
+
+std::optional<IniIndex::Range> IniIndex::SectionRange(std::string_view text,
+                                                      std::string_view name) const {
+  const std::size_t unindexed = complete_ ? text.size() : indexed_until_;
+  if (name.empty()) {
+    // The key lines before the first section line form the section with the
+    // empty name.
+    return Range{content_start_, sections_.empty() ? unindexed : sections_.front().begin};
+  }
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    const SectionLine& section = sections_[i];
+    if (AsciiEqualIgnoringCase(text.substr(section.name_begin, section.name_size), name)) {
+      return Range{section.body_begin,
+                   i + 1 < sections_.size() ? sections_[i + 1].begin : unindexed};
+    }
+  }
+  if (complete_) return std::nullopt;
+  // Beyond the index: the first section line of the name, up to the next one.
+  LineReader reader(text, indexed_until_);
+  Line line;
+  std::optional<Range> found;
+  while (reader.Next(line)) {
+    std::size_t first, last;
+    TrimLine(text, line, first, last);
+    std::size_t close = SectionClose(text, first, last);
+    if (close == kNone) continue;
+    if (found) {
+      found->end = line.begin;
+      return found;
+    }
+    std::string_view section_name = SectionName(text, first, close);
+    if (!section_name.empty() && AsciiEqualIgnoringCase(section_name, name))
+      found = Range{line.next, text.size()};
+  }
+  return found;
+}
+
+IniIndex::Location IniIndex::Locate(std::string_view text, std::string_view section,
+                                    std::string_view key) const {
+  Location location;
+  std::optional<Range> range = SectionRange(text, section);
+  if (!range) return location;
+  location.section_found = true;
+  location.insert_at = range->begin;
+  // A section line that is the text's last line and has no line ending.
+  location.break_first = !section.empty() && range->begin == text.size() &&
+                         range->begin > content_start_ && !IsLineBreak(text[range->begin - 1]);
+  LineReader reader(text, range->begin, range->end);
+  Line line;
+  while (reader.Next(line)) {
+    ParsedLine parsed = ParseLine(text, line);
+    if (parsed.kind == LineKind::kBlank) continue;
+    if (!parsed.IsComment(text)) {
+      location.insert_at = line.next;
+      location.break_first = line.next == line.end;
+    }
+    if (AsciiEqualIgnoringCase(parsed.name, key)) {
+      location.key_line = parsed;
+      break;
+    }
+  }
+  return location;
+}
+
+std::string_view IniIndex::LineEnding(std::string_view text) const {
+  if (first_break_ != kNone && text.substr(first_break_, 2) == "\r\n") return "\r\n";
+  return "\n";
+}
+
+std::optional<std::string> IniIndex::Find(std::string_view text, std::string_view section,
+                                          std::string_view key) const {
   Location location = Locate(text, CallerName(section), CallerName(key));
   if (!location.key_line || location.key_line->equals == kNone) return std::nullopt;
   const ParsedLine& line = *location.key_line;
   return ReadValue(CutAtNul(text.substr(line.value_begin, line.last - line.value_begin)));
 }
 
-std::optional<std::string> WithIniValue(std::string_view text, std::string_view section,
-                                        std::string_view key, std::string_view value) {
+std::optional<IniEdit> IniIndex::EditFor(std::string_view text, std::string_view section,
+                                         std::string_view key, std::string_view value) const {
   section = CallerName(section);
   key = CallerName(key);
   if (section.find_first_of("\r\n") != kNone || key.find_first_of("\r\n") != kNone) {
@@ -205,43 +319,92 @@ std::optional<std::string> WithIniValue(std::string_view text, std::string_view 
   value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
   while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
 
-  std::string_view eol = LineEndingOf(text);
+  std::string_view eol = LineEnding(text);
   Location location = Locate(text, section, key);
-  std::string result;
-  result.reserve(text.size() + section.size() + key.size() + value.size() + 8);
+  IniEdit edit;
 
   if (location.key_line) {
     // Keep the line up to its value (or its name, on a line without "="),
     // put the new value there and keep the line ending.
     const ParsedLine& line = *location.key_line;
+    edit.line_begin = line.line.begin;
+    edit.end = line.line.end;
     if (line.equals != kNone) {
-      std::size_t keep = value.empty() ? line.equals + 1 : line.value_begin;
-      result.append(text.substr(0, keep));
+      edit.begin = value.empty() ? line.equals + 1 : line.value_begin;
     } else {
-      result.append(text.substr(0, line.last));
-      result.push_back('=');
+      edit.begin = line.last;
+      edit.insert = "=";
     }
-    result.append(value);
-    result.append(text.substr(line.line.end));
-    return result;
+    edit.insert.append(value);
+    return edit;
   }
 
   std::string new_line;
   new_line.append(key).append("=").append(value).append(eol);
   if (location.section_found) {
-    result.append(text.substr(0, location.insert_at));
-    if (location.break_first) result.append(eol);
-    result.append(new_line);
-    result.append(text.substr(location.insert_at));
-    return result;
+    edit.begin = edit.end = edit.line_begin = location.insert_at;
+    if (location.break_first) edit.insert.append(eol);
+    edit.insert.append(new_line);
+    return edit;
   }
 
-  result.append(text);
-  if (text.size() > ContentStart(text)) {
-    if (!IsLineBreak(text.back())) result.append(eol);
-    if (!location.ends_blank) result.append(eol);
+  edit.begin = edit.end = edit.line_begin = text.size();
+  if (text.size() > content_start_) {
+    if (!IsLineBreak(text.back())) edit.insert.append(eol);
+    if (!LastLineIsBlank(text, content_start_)) edit.insert.append(eol);
   }
-  result.append("[").append(section).append("]").append(eol);
-  result.append(new_line);
+  edit.insert.append("[").append(section).append("]").append(eol);
+  edit.insert.append(new_line);
+  return edit;
+}
+
+void IniIndex::Follow(std::string_view changed, const IniEdit& edit) {
+  const std::size_t removed = edit.end - edit.begin;
+  auto shift = [&](std::size_t& offset) { offset = offset - removed + edit.insert.size(); };
+  for (SectionLine& section : sections_) {
+    if (section.begin >= edit.end) {
+      shift(section.begin);
+      shift(section.name_begin);
+      shift(section.body_begin);
+    } else if (section.body_begin == edit.begin && !IsLineBreak(changed[edit.begin - 1])) {
+      // The section line was the text's last and had no line ending; the
+      // edit put one after it, and the section's body now starts behind it.
+      std::size_t& body = section.body_begin;
+      if (changed.substr(body, 2) == "\r\n") {
+        body += 2;
+      } else if (body < changed.size() && IsLineBreak(changed[body])) {
+        body += 1;
+      }
+    }
+  }
+  if (!complete_ && indexed_until_ >= edit.end) shift(indexed_until_);
+  // The changed line and the lines put in may be section lines: a new
+  // section, or a key line that now reads as one.
+  std::size_t changed_end = edit.begin + edit.insert.size();
+  if (!complete_) changed_end = std::min(changed_end, indexed_until_);
+  if (edit.line_begin < changed_end) {
+    IndexFrom(changed, edit.line_begin, changed_end, /*capped=*/false);
+  }
+  if (first_break_ == kNone || first_break_ >= edit.begin) {
+    first_break_ = FirstLineBreak(changed, content_start_);
+  }
+}
+
+void ApplyIniEdit(std::string& text, const IniEdit& edit) {
+  text.replace(edit.begin, edit.end - edit.begin, edit.insert);
+}
+
+std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key) {
+  return IniIndex(text).Find(text, section, key);
+}
+
+std::optional<std::string> WithIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key, std::string_view value) {
+  std::optional<IniEdit> edit = IniIndex(text).EditFor(text, section, key, value);
+  if (!edit) return std::nullopt;
+  std::string result;
+  result.reserve(edit->SizeAfter(text.size()));
+  result.append(text.substr(0, edit->begin)).append(edit->insert).append(text.substr(edit->end));
   return result;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The settings file's INI text engine: finds a value in INI text and makes
-// new INI text with one key set. Pure text work on 8-bit text, no files, the
-// same on every platform.
+// the edit that sets one key. Pure text work on 8-bit text, no files, the
+// same on every platform. The text is parsed in one linear pass (lines are
+// found with memchr, never per byte), which indexes its sections; a read or
+// an edit then looks only at the lines of its section.
 //
 // Reading follows the Windows profile functions as kernel32 (under wine)
 // shows them, case by case in profile_conformance_win32_test.cpp:
@@ -30,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The longest value a read returns.
 inline constexpr std::size_t kMaxIniValueLength = 2047;
@@ -57,3 +60,76 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
 /// break, which could not be written as one line.
 std::optional<std::string> WithIniValue(std::string_view text, std::string_view section,
                                         std::string_view key, std::string_view value);
+
+/// One change of a text: the bytes [begin, end) are replaced by `insert`.
+/// A writer can stream the changed text as text[0, begin) + insert +
+/// text[end, ...) without making it whole in memory.
+struct IniEdit {
+  std::size_t begin = 0, end = 0;
+  std::string insert;
+  std::size_t line_begin = 0;  // where the line the edit starts in begins
+
+  bool ChangesNothing(std::string_view text) const {
+    return text.substr(begin, end - begin) == insert;
+  }
+  /// The length of the text once changed.
+  std::size_t SizeAfter(std::size_t size_before) const {
+    return size_before - (end - begin) + insert.size();
+  }
+};
+
+/// Applies `edit` to `text` in place.
+void ApplyIniEdit(std::string& text, const IniEdit& edit);
+
+/// Where the sections of one INI text lie, found in one pass over it: reads
+/// and edits then search only the section they name. The index holds no
+/// copy of the text; each call is given the text it was made for (or, after
+/// Follow, the text as changed).
+///
+/// A text with very many section lines is indexed up to the first
+/// `max_sections` of them; sections beyond are found by a pass over the
+/// rest of the text, so that the index stays small whatever the file holds.
+class IniIndex {
+ public:
+  static constexpr std::size_t kDefaultMaxSections = 1 << 16;
+
+  explicit IniIndex(std::string_view text, std::size_t max_sections = kDefaultMaxSections);
+
+  /// FindIniValue(text, section, key).
+  std::optional<std::string> Find(std::string_view text, std::string_view section,
+                                  std::string_view key) const;
+  /// The edit that makes WithIniValue(text, section, key, value) of `text`
+  /// (one that ChangesNothing when the value is already so); nothing when a
+  /// name holds a line break.
+  std::optional<IniEdit> EditFor(std::string_view text, std::string_view section,
+                                 std::string_view key, std::string_view value) const;
+  /// Brings the index up to date with `changed`, the indexed text after
+  /// ApplyIniEdit with `edit` (one that EditFor gave).
+  void Follow(std::string_view changed, const IniEdit& edit);
+
+ private:
+  struct SectionLine {
+    std::size_t begin = 0;       // where the section line starts
+    std::size_t name_begin = 0;  // its name (without brackets and blanks)
+    std::size_t name_size = 0;
+    std::size_t body_begin = 0;  // where the line after it starts
+  };
+  struct Range {
+    std::size_t begin = 0, end = 0;
+  };
+  struct Location;
+
+  void IndexFrom(std::string_view text, std::size_t from, std::size_t to, bool capped);
+  std::optional<Range> SectionRange(std::string_view text, std::string_view name) const;
+  Location Locate(std::string_view text, std::string_view section, std::string_view key) const;
+  std::string_view LineEnding(std::string_view text) const;
+
+  std::size_t max_sections_;
+  std::size_t content_start_ = 0;  // after a UTF-8 byte-order mark
+  std::vector<SectionLine> sections_;
+  // Whether sections_ holds every section line; if not, it holds those
+  // before indexed_until_, and lines from there on are found by scanning.
+  bool complete_ = true;
+  std::size_t indexed_until_ = 0;
+  std::size_t first_break_ = std::string_view::npos;  // the text's first line break
+};

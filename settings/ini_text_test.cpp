@@ -379,4 +379,80 @@ TEST(IniTextWrite, LauncherFileBuildsUpAsExpected) {
             "[today]\nprogram=notepad\n");
 }
 
+// ---------------------------------------------------------------- the index
+
+// Texts made of a few sections, keys and awkward lines, so that random edits
+// meet repeated sections, key lines that become section lines ("[A" given
+// the value "]"), section lines without a line ending and texts without a
+// final one.
+std::string RandomIniText(std::mt19937& random) {
+  const char* lines[] = {"[A]", "[a]", "[B]", "[]", "x=1", "y = 2", "[A", "; c", "", "  ", "z"};
+  const char* endings[] = {"\n", "\r\n", "\r"};
+  std::string text;
+  int count = static_cast<int>(random() % 12);
+  for (int i = 0; i < count; ++i) {
+    text += lines[random() % std::size(lines)];
+    if (i + 1 < count || random() % 2) text += endings[random() % 3];
+  }
+  return text;
+}
+
+TEST(IniIndex, FollowsEditsAsIfBuiltAfresh) {
+  const char* sections[] = {"A", "B", "C", ""};
+  const char* keys[] = {"x", "y", "z", "n", "[A", "[B"};
+  const char* values[] = {"v", "]", "", "[C]", "long value"};
+  std::mt19937 random(2024);
+  for (int round = 0; round < 400; ++round) {
+    std::string text = RandomIniText(random);
+    // A small cap puts some sections beyond the index.
+    std::size_t cap = random() % 4;
+    IniIndex index(text, cap);
+    for (int step = 0; step < 8; ++step) {
+      std::optional<IniEdit> edit =
+          index.EditFor(text, sections[random() % std::size(sections)],
+                        keys[random() % std::size(keys)], values[random() % std::size(values)]);
+      ASSERT_TRUE(edit);
+      ApplyIniEdit(text, *edit);
+      index.Follow(text, *edit);
+      IniIndex fresh(text);
+      for (const char* section : sections) {
+        for (const char* key : keys) {
+          ASSERT_EQ(index.Find(text, section, key), fresh.Find(text, section, key))
+              << "round " << round << " step " << step << " [" << section << "] " << key << " in:\n"
+              << text;
+        }
+      }
+    }
+  }
+}
+
+TEST(IniIndex, EditSpansTheChangedBytesOnly) {
+  std::string text = "[A]\r\nx = old\r\n[B]\r\ny=1\r\n";
+  IniIndex index(text);
+  std::optional<IniEdit> edit = index.EditFor(text, "A", "x", "new");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(text.substr(0, edit->begin), "[A]\r\nx = ");
+  EXPECT_EQ(edit->insert, "new");
+  EXPECT_EQ(text.substr(edit->end), "\r\n[B]\r\ny=1\r\n");
+  EXPECT_FALSE(edit->ChangesNothing(text));
+  // The value as it is already: an edit that changes nothing.
+  std::optional<IniEdit> same = index.EditFor(text, "B", "y", "1");
+  ASSERT_TRUE(same);
+  EXPECT_TRUE(same->ChangesNothing(text));
+}
+
+TEST(IniIndex, SectionsBeyondTheIndexAreFoundToo) {
+  std::string text;
+  for (int i = 0; i < 100; ++i)
+    text += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+  text += "[S5]\nk=again\n";
+  for (std::size_t cap : {std::size_t{0}, std::size_t{1}, std::size_t{50}, std::size_t{1000}}) {
+    IniIndex index(text, cap);
+    EXPECT_EQ(index.Find(text, "S0", "k"), "0") << cap;
+    EXPECT_EQ(index.Find(text, "S5", "k"), "5") << cap;
+    EXPECT_EQ(index.Find(text, "s99", "k"), "99") << cap;
+    EXPECT_EQ(index.Find(text, "S100", "k"), std::nullopt) << cap;
+  }
+}
+
 }  // namespace

@@ -1,10 +1,8 @@
 // The profile functions on Linux: the project's own INI engine (ini_text) on
-// the file layer of ini_file_posix.
-
-#include <exception>
+// the file layer of ini_file_posix, which keeps one parsed copy of each file
+// for the whole process.
 
 #include "settings/ini_file_posix.h"
-#include "settings/ini_text.h"
 #include "settings/profile_store.h"
 
 namespace {
@@ -13,12 +11,7 @@ class PosixProfileStore : public ProfileStore {
  public:
   std::string Read(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& fallback) override {
-    try {
-      std::optional<std::string> value = FindIniValue(ReadIniFileText(path), section, key);
-      return value ? *value : fallback;
-    } catch (const std::exception&) {  // out of memory: a read never fails
-      return fallback;
-    }
+    return ReadIniFileValue(path, section, key).value_or(fallback);
   }
 
   bool Write(const std::string& path, const std::string& section, const std::string& key,
@@ -26,8 +19,8 @@ class PosixProfileStore : public ProfileStore {
     return WriteIniFileValue(path, section, key, value);
   }
 
-  // Every write is on disk when it returns (fsync of the file and its
-  // folder); there is nothing to commit.
+  // Every write is in the file when it returns, and flushed as far as the
+  // file's integrity needs (see ini_file_posix.h); there is nothing to commit.
   void Flush(const std::string&) override {}
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 // The settings object: an open handle on one INI settings file. It holds only
-// the path; every read goes to the file and every write is in the file when
-// it returns.
+// the path. Every read sees every earlier write, and every write is in the
+// file when it returns; the store may answer reads from its own copy of the
+// file while the file is unchanged (the Linux store keeps one parsed copy
+// per path for the whole process, so that the several settings objects of a
+// start read the file once).
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,157 @@
+// What is attached to the settings file stays when it is written: its
+// extended attributes and ACL, and every hard link to it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "settings/ini_file_posix.h"
+#include "settings/testing/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+struct stat StatusOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[512];
+  ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
+}
+
+TEST(IniFileAttributes, ExtendedAttributesAndAclStay) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+  // Owner rw, user 4321 rw, group r, mask rw, others nothing (the kernel's
+  // form of an access ACL).
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  const Entry entries[] = {{0x01, 6, 0xFFFFFFFF},
+                           {0x02, 6, 4321},
+                           {0x04, 4, 0xFFFFFFFF},
+                           {0x10, 6, 0xFFFFFFFF},
+                           {0x20, 0, 0xFFFFFFFF}};
+  std::uint32_t version = 2;
+  std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  if (::setxattr(file.c_str(), "user.origin", "by hand", 7, 0) != 0 ||
+      ::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the temporary folder's file system has no user attributes or ACLs";
+  }
+  ino_t before = StatusOf(file).st_ino;
+
+  ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "2"));
+  EXPECT_NE(StatusOf(file).st_ino, before);  // replaced, yet:
+  EXPECT_EQ(Attribute(file, "user.origin"), "by hand");
+  EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
+  EXPECT_EQ(StatusOf(file).st_mode & 07777, 0660u);
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=2\n");
+}
+
+TEST(IniFileLinks, HardLinkedFileIsWrittenInPlaceAndEveryNameShowsIt) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "elsewhere");
+  std::string file = dir.File("loader.ini");
+  std::string same_folder = dir.File("copy.ini");
+  std::string other_folder = dir.File("elsewhere/loader.ini");
+  TempDir::WriteFile(file, "[A]\r\nx=1\r\n");
+  ASSERT_EQ(::link(file.c_str(), same_folder.c_str()), 0);
+  ASSERT_EQ(::link(file.c_str(), other_folder.c_str()), 0);
+  ino_t inode = StatusOf(file).st_ino;
+  IniFileTraffic before = IniFileTrafficSoFar();
+
+  ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "2"));
+  ASSERT_TRUE(WriteIniFileValue(other_folder, "B", "y", std::string(5000, 'y')));
+  ASSERT_TRUE(WriteIniFileValue(same_folder, "B", "y", "short"));  // the file shrinks
+
+  const std::string expected = "[A]\r\nx=2\r\n\r\n[B]\r\ny=short\r\n";
+  for (const std::string& name : {file, same_folder, other_folder}) {
+    EXPECT_EQ(TempDir::ReadFile(name), expected) << name;
+    EXPECT_EQ(StatusOf(name).st_ino, inode) << name;
+    EXPECT_EQ(ReadIniFileValue(name, "B", "y"), "short") << name;
+  }
+  EXPECT_EQ(StatusOf(file).st_nlink, 3u);
+  EXPECT_EQ(IniFileTrafficSoFar().in_place_writes - before.in_place_writes, 3u);
+  // No journal and no replacement file left.
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"copy.ini", "elsewhere", "loader.ini"}));
+  EXPECT_EQ(Entries(dir.path() / "elsewhere"), std::set<std::string>{"loader.ini"});
+}
+
+TEST(IniFileLinks, JournalOfAnUnfinishedInPlaceWriteIsTheFilesText) {
+  // As a writer killed during its in-place write leaves it: the file torn,
+  // the whole new text in the journal beside it.
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::string link = dir.File("second.ini");
+  const std::string whole = "[A]\nx=1\n[B]\ny=2\n";
+  TempDir::WriteFile(file, "[A]\nx=1\n[B");
+  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+  TempDir::WriteFile(dir.File(".loader.ini.journal"), whole);
+
+  EXPECT_EQ(ReadIniFileValue(file, "B", "y"), "2");
+  ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "5"));
+  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=5\n[B]\ny=2\n");
+  EXPECT_EQ(TempDir::ReadFile(link), "[A]\nx=5\n[B]\ny=2\n");
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
+
+  // A journal that holds the file's own text (the write ended, its removal
+  // did not) is finished off by a write that changes nothing.
+  TempDir::WriteFile(dir.File(".loader.ini.journal"), "[A]\nx=5\n[B]\ny=2\n");
+  ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "5"));
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
+}
+
+TEST(IniFileLinks, FailedInPlaceWriteLeavesTheFileAsItWas) {
+  // As when the disk is full: the new text cannot be written out whole.
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::string link = dir.File("second.ini");
+  const std::string before = "[A]\r\nx=1\r\n";
+  TempDir::WriteFile(file, before);
+  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {
+      4096, 4096
+    };
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    bool refused = !WriteIniFileValue(file, "A", "x", std::string(8000, 'v'));
+    bool small_ok = WriteIniFileValue(file, "A", "y", "2");
+    ::_exit(refused && small_ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TempDir::ReadFile(link), before + "y=2\r\n");
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
+}
+
+}  // namespace

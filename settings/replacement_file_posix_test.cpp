@@ -1,0 +1,192 @@
+#include "settings/replacement_file_posix.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "settings/testing/lock_holder_posix.h"
+#include "settings/testing/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A process id that no process has now: a child's, once it has ended.
+pid_t GonePid() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// Runs every test with and without files that have no name.
+class ReplacementFileTest : public ::testing::TestWithParam<bool> {
+ protected:
+  ReplacementFileTest() {
+    AllowUnnamedReplacementFiles(GetParam());
+    folder_.Reset(::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TempDir::WriteFile(dir_.File("loader.ini"), "old");
+  }
+  ~ReplacementFileTest() override { AllowUnnamedReplacementFiles(true); }
+
+  void Put(ReplacementFile& file, const std::string& text) {
+    ASSERT_EQ(::write(file.fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  TempDir dir_;
+  UniqueFd folder_;
+};
+
+TEST_P(ReplacementFileTest, TakesTheFilesPlaceInOneStep) {
+  std::optional<ReplacementFile> file = ReplacementFile::Create(folder_.get(), "loader.ini", 0600);
+  ASSERT_TRUE(file);
+  Put(*file, "new");
+  // While it is written, an unnamed file is not seen at all, a named one
+  // only under the hidden name.
+  std::set<std::string> during = Entries(dir_.path());
+  EXPECT_EQ(during.size(), GetParam() ? 1u : 2u);
+  for (const std::string& name : during) {
+    EXPECT_TRUE(name == "loader.ini" || name.rfind(".loader.ini.tmp-", 0) == 0) << name;
+  }
+  EXPECT_EQ(TempDir::ReadFile(dir_.File("loader.ini")), "old");
+  ASSERT_TRUE(file->Flush());
+  ASSERT_TRUE(file->ReplaceName());
+  EXPECT_EQ(TempDir::ReadFile(dir_.File("loader.ini")), "new");
+  EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"loader.ini"});
+}
+
+TEST_P(ReplacementFileTest, TakenNameIsRefusedAndNothingIsLeft) {
+  {
+    std::optional<ReplacementFile> file =
+        ReplacementFile::Create(folder_.get(), "loader.ini", 0600);
+    ASSERT_TRUE(file);
+    Put(*file, "new");
+    EXPECT_FALSE(file->TakeFreeName());
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_EQ(TempDir::ReadFile(dir_.File("loader.ini")), "old");
+  EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"loader.ini"});
+
+  std::optional<ReplacementFile> file = ReplacementFile::Create(folder_.get(), "new.ini", 0600);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->TakeFreeName());
+  EXPECT_EQ(Entries(dir_.path()), (std::set<std::string>{"loader.ini", "new.ini"}));
+}
+
+// An access ACL (the kernel's xattr form): owner rw, user 1234 r, group r,
+// mask r, others nothing.
+std::string SampleAcl() {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  const Entry entries[] = {{0x01, 6, 0xFFFFFFFF},
+                           {0x02, 4, 1234},
+                           {0x04, 4, 0xFFFFFFFF},
+                           {0x10, 4, 0xFFFFFFFF},
+                           {0x20, 0, 0xFFFFFFFF}};
+  std::uint32_t version = 2;
+  std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[512];
+  ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
+}
+
+TEST_P(ReplacementFileTest, KeepsModeExtendedAttributesAndAcl) {
+  const std::string old = dir_.File("loader.ini");
+  ASSERT_EQ(::chmod(old.c_str(), 0640), 0);
+  const std::string acl = SampleAcl();
+  if (::setxattr(old.c_str(), "user.note", "kept", 4, 0) != 0 ||
+      ::setxattr(old.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the temporary folder's file system has no user attributes or ACLs";
+  }
+  UniqueFd old_fd(::open(old.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  ASSERT_EQ(::fstat(old_fd.get(), &status), 0);
+
+  std::optional<ReplacementFile> file = ReplacementFile::Create(folder_.get(), "loader.ini", 0600);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->KeepAttributesOf(old_fd.get(), status));
+  ASSERT_TRUE(file->ReplaceName());
+
+  EXPECT_EQ(Attribute(old, "user.note"), "kept");
+  EXPECT_EQ(Attribute(old, "system.posix_acl_access"), acl);
+  struct stat now {};
+  ASSERT_EQ(::stat(old.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, status.st_ino);
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(now.st_uid, status.st_uid);
+}
+
+INSTANTIATE_TEST_SUITE_P(NamedAndUnnamed, ReplacementFileTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+TEST(RemoveStaleReplacements, RemovesOnlyFilesThatGoneWritersLeft) {
+  TempDir dir;
+  UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::string gone = std::to_string(GonePid());
+  // A writer at work: a live process holding its file's lock.
+  const std::string working = ".loader.ini.tmp-" + gone + "-2-ab";
+  TempDir::WriteFile(dir.File(working), "x");
+  LockHolder writer(dir.File(working), LockHolder::Kind::kExclusive);
+  const std::string live = std::to_string(::getppid());  // runs as long as this test
+
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".loader.ini.tmp-" + gone + "-1-ff", true},    // its writer is gone
+      {".loader.ini.tmp-" + gone + "-77-0", true},    // another of the same writer
+      {".loader.ini.tmp-" + live + "-1-ff", false},   // its writer runs
+      {".loader.ini.tmp-" + live + "-3-old", true},   // unlocked for long: no write at work
+      {".other.ini.tmp-" + gone + "-1-ff", false},    // another file's
+      {"loader.ini.tmp-" + gone + "-1-ff", false},    // not hidden: not of our naming
+      {".loader.ini.tmp-x" + gone + "-1-ff", false},  // no process id
+      {".loader.ini.tmp-" + gone, false},             // no counter
+      {".loader.ini.journal", false},                 // the in-place write's journal
+      {"loader.ini", false},
+  };
+  for (const Case& test : cases) TempDir::WriteFile(dir.File(test.name), "x");
+  struct timespec long_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  ::utimensat(AT_FDCWD, dir.File(".loader.ini.tmp-" + live + "-3-old").c_str(), long_ago, 0);
+  // Things of that name that are no regular file are left alone.
+  fs::create_directory(dir.path() / (".loader.ini.tmp-" + gone + "-5-dir"));
+  fs::create_symlink("loader.ini", dir.path() / (".loader.ini.tmp-" + gone + "-6-link"));
+
+  RemoveStaleReplacements(folder.get(), "loader.ini");
+
+  std::set<std::string> left = Entries(dir.path());
+  for (const Case& test : cases)
+    EXPECT_EQ(left.count(test.name), test.removed ? 0u : 1u) << test.name;
+  EXPECT_EQ(left.count(working), 1u);
+  EXPECT_EQ(left.count(".loader.ini.tmp-" + gone + "-5-dir"), 1u);
+  EXPECT_EQ(left.count(".loader.ini.tmp-" + gone + "-6-link"), 1u);
+}
+
+}  // namespace
