@@ -47,15 +47,21 @@ class QtSpinEdit : public QtEdit {
   QToolButton* down_;
 };
 
+/// A label: its caption plain text on one line, as wide as it needs within
+/// its room, in a smaller font where the window's is too wide for that.
 class QtStaticText : public QLabel, public ControlPeer {
  public:
   QtStaticText(QWidget* window, const ControlParams& params);
 
   std::string Text() const override { return text().toStdString(); }
-  void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
+  void SetText(const std::string& text) override;
   void SetEnabled(bool enabled) override { setEnabled(enabled); }
   void SetFocus() override {}
   void SelectAll() override {}
+
+ private:
+  void FitCaption();
+  ControlParams params_;
 };
 
 /// A push button drawing its glyph (normal or disabled half) left of its
