@@ -53,10 +53,22 @@ bool QtEdit::event(QEvent* event) {
 
 void QtEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
+  if (kept_selection_ && event->reason() == Qt::ActiveWindowFocusReason && !hasSelectedText() &&
+      text() == kept_selection_->text) {
+    setSelection(kept_selection_->anchor, kept_selection_->cursor - kept_selection_->anchor);
+  }
+  kept_selection_.reset();
   events_.FocusEntered(NeutralFocusCause(event->reason()));
 }
 
 void QtEdit::focusOutEvent(QFocusEvent* event) {
+  kept_selection_.reset();
+  if (event->reason() == Qt::ActiveWindowFocusReason && hasSelectedText()) {
+    int start = selectionStart();
+    int end = selectionEnd();
+    bool cursor_at_start = cursorPosition() == start;
+    kept_selection_ = {text(), cursor_at_start ? end : start, cursor_at_start ? start : end};
+  }
   QLineEdit::focusOutEvent(event);
   events_.FocusLeft(FocusGoesToOtherWindow(event->reason()));
 }
