@@ -32,3 +32,16 @@ test-windows: build-windows
 
 clean:
 	rm -rf build
+
+# Installing for the current user and the release archives (cmake/Install.cmake).
+.PHONY: install uninstall package
+
+install: build-linux
+	cmake --install build/linux --component user
+
+uninstall:
+	@cmake -DTOLVANE_ACTION=uninstall -P cmake/UserInstall.cmake
+
+package: build-linux build-windows
+	cd build/linux && cpack
+	cd build/windows && cpack

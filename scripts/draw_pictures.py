@@ -2,6 +2,8 @@
 """Draws the launcher's pictures and writes them into resources/.
 
     resources/MAINICON.ico   one 32x32 image, 16 colours (4 bits per pixel)
+    resources/tolvane-loader.png   the same image as a PNG with transparency,
+                             the desktop's icon on Linux
     resources/BBOK.bmp       36x18, 16 colours: two 18x18 glyphs side by side,
     resources/BBCANCEL.bmp   the normal look left, the disabled look right
     resources/SPINUP.bmp     9x6, 16 colours: black arrow on button face
@@ -18,6 +20,7 @@ Run from anywhere:  python3 scripts/draw_pictures.py
 
 import os
 import struct
+import zlib
 
 # The standard 16-colour palette, as (red, green, blue).
 PALETTE = [
@@ -215,11 +218,28 @@ def ico_file(canvas, opaque):
     return directory + entry + image
 
 
+def png_file(canvas, opaque):
+    """8-bit RGBA; the pixels outside `opaque` are transparent."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = b""
+    for y in range(canvas.height):
+        raw += b"\0"  # no filter
+        for x in range(canvas.width):
+            r, g, b = PALETTE[canvas.get(x, y)]
+            raw += struct.pack("BBBB", r, g, b, 255 if (x, y) in opaque else 0)
+    header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     out_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     icon, opaque = draw_icon()
     files = {
         "MAINICON.ico": ico_file(icon, opaque),
+        "tolvane-loader.png": png_file(icon, opaque),
         "BBOK.bmp": bmp_file(draw_ok()),
         "BBCANCEL.bmp": bmp_file(draw_cancel()),
         "SPINUP.bmp": bmp_file(draw_spin(True)),

@@ -72,6 +72,7 @@ TEST_F(NewUserWindowTest, OpensAsLaidOutWithEditOneFocused) {
                                  "Number=Number of Programs", "BitBtn1=OK", "BitBtn2=Cancel"));
   EXPECT_EQ(Peer("SpinEdit1").params().bounds, (Rect{120, 8, 73, 22}));
   EXPECT_EQ(Peer("BitBtn2").params().bounds, (Rect{176, 184, 137, 25}));
+  EXPECT_EQ(Peer("Number").params().room_width, 108) << "the label may grow up to the count field";
   EXPECT_THAT(Enabled(), ElementsAre(true, true, true, true, true));
   EXPECT_EQ(Focused(), "Edit1");
   EXPECT_TRUE(Peer("Edit1").selected());

@@ -95,7 +95,7 @@ class WindowPeer {
 enum class ControlKind {
   kEdit,        // one-line edit box
   kSpinEdit,    // edit box with two stacked step buttons (SPINUP over SPINDOWN) at its right end
-  kStaticText,  // label; never takes the focus
+  kStaticText,  // label on one line, never wrapped; never takes the focus (see caption_fit.h)
   kBitBtn,      // push button with a glyph left of its caption
 };
 
@@ -111,6 +111,10 @@ struct ControlParams {
   /// Empty: no glyph.
   std::string glyph;
   bool is_default = false;  // kBitBtn: drawn as the window's default button
+  /// kStaticText: the widest the label may grow to show its caption whole
+  /// (CaptionRoom); 0 when nothing limits it. The back end fits the caption
+  /// with FitCaption, measured in the window's font.
+  int room_width = 0;
 };
 
 enum class Key { kOther, kTab, kEnter, kEscape, kSpace, kUp, kDown };

@@ -6,6 +6,7 @@
 #include "base/ascii_case.h"
 #include "toolkit/application.h"
 #include "toolkit/bit_btn.h"
+#include "toolkit/caption_fit.h"
 #include "toolkit/edit.h"
 #include "toolkit/errors.h"
 #include "toolkit/layout.h"
@@ -113,11 +114,14 @@ bool TForm::Load() {
   DeclareBindings(bindings);
   on_create_ = FindHandler(bindings.handlers_, layout, "OnCreate");
 
-  peer_ = application_.GetBackend().CreateWindowPeer(params, *this);
   for (const LayoutObject& child : root.children) LoadControl(child, bindings, resource);
   for (const auto& [field, setter] : bindings.fields_) {
     layout.Fail(class_name_ + " has no control " + field);
   }
+  GiveCaptionsRoom(params.size_is_client ? params.width : 0);
+
+  peer_ = application_.GetBackend().CreateWindowPeer(params, *this);
+  for (const auto& control : controls_) control->CreatePeer(*peer_);
 
   for (const auto& control : controls_) tab_order_.push_back(control.get());
   std::stable_sort(tab_order_.begin(), tab_order_.end(),
@@ -163,8 +167,19 @@ void TForm::LoadControl(const LayoutObject& object, FormBindings& bindings,
     field->second(*control);
     bindings.fields_.erase(field);
   }
-  control->CreatePeer(*peer_);
   controls_.push_back(std::move(control));
+}
+
+void TForm::GiveCaptionsRoom(int client_width) {
+  for (const auto& control : controls_) {
+    ControlParams& params = control->params_;
+    if (params.kind != ControlKind::kStaticText) continue;
+    std::vector<Rect> others;
+    for (const auto& other : controls_) {
+      if (other != control) others.push_back(other->params_.bounds);
+    }
+    params.room_width = CaptionRoom(params.bounds, others, client_width);
+  }
 }
 
 void TForm::RunCreateHandler() {

@@ -97,6 +97,8 @@ class TForm : public WindowEvents {
   /// Window creation step 3: runs OnCreate, showing any error it raises.
   void RunCreateHandler();
   void LoadControl(const LayoutObject& object, FormBindings& bindings, const std::string& resource);
+  /// Tells each static text how wide its caption may grow (CaptionRoom).
+  void GiveCaptionsRoom(int client_width);
   void FocusFirstControl();
   void ClickButton(TBitBtn* button);
 

@@ -4,6 +4,9 @@
 //
 // The script has one command a line, each carried out as soon as it can be:
 //   wait <window>    until the window (object name) is visible and active
+//   visible <window> until the window is on screen, active or not (Wayland
+//                    gives a client's window the focus only when it likes)
+//   click <control>  a mouse click on the control (object name) of a visible window
 //   type <text>      types the text into the focused control
 //   key <name>       Tab, Backtab, Return, Escape, Space, Up, Down or SelectAll
 //   activate <window> brings the window to the front and makes it active
@@ -19,6 +22,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -66,6 +70,19 @@ class Driver : public QObject {
     if (command == "wait") {
       QWidget* window = TopLevel(argument);
       return window && window->isActiveWindow() && !QApplication::activeModalWidget();
+    }
+    if (command == "visible") {
+      QWidget* window = TopLevel(argument);
+      return window && window->windowHandle() && window->windowHandle()->isExposed();
+    }
+    if (command == "click") {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* control = window->isVisible() ? window->findChild<QWidget*>(argument) : nullptr;
+        if (!control) continue;
+        QTest::mouseClick(control, Qt::LeftButton);
+        return true;
+      }
+      return false;
     }
     if (command == "type" && focus) {
       QTest::keyClicks(focus, argument);

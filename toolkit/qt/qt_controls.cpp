@@ -4,6 +4,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "toolkit/caption_fit.h"
 #include "toolkit/qt/qt_input.h"
 
 namespace {
@@ -52,10 +53,22 @@ bool QtEdit::event(QEvent* event) {
 
 void QtEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
+  if (kept_selection_ && event->reason() == Qt::ActiveWindowFocusReason && !hasSelectedText() &&
+      text() == kept_selection_->text) {
+    setSelection(kept_selection_->anchor, kept_selection_->cursor - kept_selection_->anchor);
+  }
+  kept_selection_.reset();
   events_.FocusEntered(NeutralFocusCause(event->reason()));
 }
 
 void QtEdit::focusOutEvent(QFocusEvent* event) {
+  kept_selection_.reset();
+  if (event->reason() == Qt::ActiveWindowFocusReason && hasSelectedText()) {
+    int start = selectionStart();
+    int end = selectionEnd();
+    bool cursor_at_start = cursorPosition() == start;
+    kept_selection_ = {text(), cursor_at_start ? end : start, cursor_at_start ? start : end};
+  }
   QLineEdit::focusOutEvent(event);
   events_.FocusLeft(FocusGoesToOtherWindow(event->reason()));
 }
@@ -96,11 +109,30 @@ void QtSpinEdit::resizeEvent(QResizeEvent* event) {
   setTextMargins(0, 0, button_width, 0);
 }
 
-QtStaticText::QtStaticText(QWidget* window, const ControlParams& params) : QLabel(window) {
+QtStaticText::QtStaticText(QWidget* window, const ControlParams& params)
+    : QLabel(window), params_(params) {
   Place(*this, params);
-  setText(QString::fromStdString(params.text));
+  setTextFormat(Qt::PlainText);
   setFocusPolicy(Qt::NoFocus);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  SetText(params.text);
+}
+
+void QtStaticText::SetText(const std::string& text) {
+  setText(QString::fromStdString(text));
+  FitCaption();
+}
+
+void QtStaticText::FitCaption() {
+  QFont font = parentWidget()->font();
+  CaptionFit fit = ::FitCaption(params_.bounds.width, params_.room_width, font.pixelSize(),
+                                [&](int pixel_height) {
+                                  font.setPixelSize(pixel_height);
+                                  return QFontMetrics(font).horizontalAdvance(text());
+                                });
+  font.setPixelSize(fit.font_pixel_height);
+  setFont(font);
+  resize(fit.width, height());
 }
 
 QtBitBtn::QtBitBtn(QWidget* window, const ControlParams& params, ControlEvents& events)

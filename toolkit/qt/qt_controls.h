@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <optional>
 
 #include "toolkit/backend.h"
 #include "toolkit/qt/qt_pictures.h"
@@ -26,6 +27,17 @@ class QtEdit : public QLineEdit, public ControlPeer {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   ControlEvents& events_;
+
+ private:
+  // A native edit box keeps its selection while its window is inactive. Qt's
+  // can drop it then (it does on an X server without a window manager), so
+  // the selection is kept here and put back when the window is active again.
+  struct KeptSelection {
+    QString text;
+    int anchor = 0;
+    int cursor = 0;
+  };
+  std::optional<KeptSelection> kept_selection_;
 };
 
 /// A spin edit: the text field with two stacked step buttons at its right
@@ -47,15 +59,21 @@ class QtSpinEdit : public QtEdit {
   QToolButton* down_;
 };
 
+/// A label: its caption plain text on one line, as wide as it needs within
+/// its room, in a smaller font where the window's is too wide for that.
 class QtStaticText : public QLabel, public ControlPeer {
  public:
   QtStaticText(QWidget* window, const ControlParams& params);
 
   std::string Text() const override { return text().toStdString(); }
-  void SetText(const std::string& text) override { setText(QString::fromStdString(text)); }
+  void SetText(const std::string& text) override;
   void SetEnabled(bool enabled) override { setEnabled(enabled); }
   void SetFocus() override {}
   void SelectAll() override {}
+
+ private:
+  void FitCaption();
+  ControlParams params_;
 };
 
 /// A push button drawing its glyph (normal or disabled half) left of its

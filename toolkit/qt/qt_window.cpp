@@ -8,10 +8,16 @@
 
 namespace {
 
+// The layouts were made with the classic Windows UI sans. Where that face is
+// missing, a face with Arial's metrics, the nearest to it, keeps captions the
+// width the layout gave them; then the system's sans serif.
+const QStringList kLayoutFaceStandIns{"Liberation Sans", "Arimo"};
+
 QFont WindowFont(const WindowParams& params) {
-  QFont font(QString::fromStdString(params.font_name));
+  QFont font;
+  font.setFamilies(QStringList{QString::fromStdString(params.font_name)} + kLayoutFaceStandIns);
   font.setPixelSize(params.font_pixel_height);
-  font.setStyleHint(QFont::SansSerif);  // where the face is missing
+  font.setStyleHint(QFont::SansSerif);
   return font;
 }
 

@@ -1,5 +1,6 @@
 #include "toolkit/win32/native_controls.h"
 
+#include "toolkit/caption_fit.h"
 #include "toolkit/errors.h"
 #include "toolkit/win32/form_window.h"
 #include "toolkit/win32/win32_input.h"
@@ -158,8 +159,52 @@ void SpinEditControl::SetEnabled(bool enabled) {
 
 StaticTextControl::StaticTextControl(WindowRegistry& registry, FormWindow& window,
                                      const ControlParams& params, ControlEvents& events)
-    : NativeControl(registry, window, events) {
-  Create("STATIC", SS_LEFT, 0, params);
+    : NativeControl(registry, window, events), params_(params) {
+  Create("STATIC", SS_LEFTNOWORDWRAP, 0, params);
+  FitCaption();
+}
+
+StaticTextControl::~StaticTextControl() {
+  if (smaller_font_ == nullptr) return;
+  SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(window_.Font()), FALSE);
+  DeleteObject(smaller_font_);
+}
+
+void StaticTextControl::SetText(const std::string& text) {
+  NativeControl::SetText(text);
+  FitCaption();
+}
+
+void StaticTextControl::FitCaption() {
+  LOGFONTA face{};
+  GetObjectA(window_.Font(), sizeof face, &face);
+  int window_height = face.lfHeight < 0 ? -face.lfHeight : face.lfHeight;
+  std::string caption = Text();
+  HDC dc = GetDC(Handle());
+  CaptionFit fit =
+      ::FitCaption(params_.bounds.width, params_.room_width, window_height, [&](int pixel_height) {
+        face.lfHeight = -pixel_height;
+        HFONT font = CreateFontIndirectA(&face);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        return static_cast<int>(extent.cx);
+      });
+  ReleaseDC(Handle(), dc);
+
+  HFONT previous = smaller_font_;
+  smaller_font_ = nullptr;
+  if (fit.font_pixel_height != window_height) {
+    face.lfHeight = -fit.font_pixel_height;
+    smaller_font_ = CreateFontIndirectA(&face);
+  }
+  HFONT font = smaller_font_ != nullptr ? smaller_font_ : window_.Font();
+  SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (previous != nullptr) DeleteObject(previous);
+  SetWindowPos(Handle(), nullptr, 0, 0, fit.width, params_.bounds.height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---------------------------------------------------------------- BitBtnControl

@@ -86,10 +86,19 @@ class SpinEditControl : public EditControl {
   std::unique_ptr<StepButtons> buttons_;
 };
 
+/// A STATIC that never wraps: as wide as its caption needs within its room,
+/// in a smaller font of the window's face where that room is too narrow.
 class StaticTextControl : public NativeControl {
  public:
   StaticTextControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                     ControlEvents& events);
+  ~StaticTextControl() override;
+  void SetText(const std::string& text) override;
+
+ private:
+  void FitCaption();
+  ControlParams params_;
+  HFONT smaller_font_ = nullptr;
 };
 
 class BitBtnControl : public NativeControl {

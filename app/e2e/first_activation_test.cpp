@@ -1,0 +1,46 @@
+// The New User window's first activation on a real X server, with and
+// without a window manager: the user clicks the window, which has been
+// behind the Loading window since the start, and types a command; it
+// replaces "Program 1", since the first activation selected it. Enter
+// confirms, and the settings file shows what the first box held.
+
+#include <gtest/gtest.h>
+
+#include "app/e2e/test_desktop.h"
+
+namespace {
+
+using std::chrono::seconds;
+
+class FirstActivation : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FirstActivation, SelectsProgramOneSoThatTypingReplacesIt) {
+  bool window_manager = GetParam();
+  XServer server(window_manager);
+  LauncherCopy copy;
+  Process launcher({copy.launcher}, server.ClientEnvironment({"QT_QPA_PLATFORM=xcb"}),
+                   copy.folder.File("output"));
+  std::string new_user = server.FindWindow("New User");
+  std::string loading = server.FindWindow("Loading");
+  ASSERT_FALSE(new_user.empty() || loading.empty())
+      << TempDir::ReadFile(copy.folder.File("output"));
+  auto focus = [&] { return server.Xdotool({"getwindowfocus"}).output; };
+  ASSERT_TRUE(WaitFor([&] { return focus() == loading + "\n"; })) << "the start ends on Loading";
+
+  // A click on the window between its edit boxes, where no control is.
+  server.Xdotool({"mousemove", "--window", new_user, "160", "90", "click", "1"});
+  ASSERT_TRUE(WaitFor([&] { return focus() == new_user + "\n"; }));
+  server.Xdotool({"type", "--delay", "10", "/opt/x"});
+  server.Xdotool({"key", "Return"});
+
+  ASSERT_TRUE(WaitFor([&] { return copy.Setting("Programs", "0") != "<missing>"; }));
+  EXPECT_EQ(copy.Setting("Programs", "0"), "/opt/x");
+  EXPECT_EQ(copy.Setting("Programs", "1"), "Program 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(XServers, FirstActivation, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithOpenbox" : "WithoutWindowManager";
+                         });
+
+}  // namespace

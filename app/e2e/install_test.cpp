@@ -1,0 +1,157 @@
+// Installing for the current user as `make install` and `make uninstall` do
+// (cmake/UserInstall.cmake through this build's install rules), into a
+// fresh home folder whose name holds a blank, by the XDG base directory
+// variables or their defaults: what lands where, desktop entries that pass
+// desktop-file-validate and name the installed launcher, a command on PATH
+// that starts the installed launcher with its settings file beside it, and
+// an uninstall that removes all of it but the settings file, which it names.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/e2e/test_desktop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+/// The environment of a user whose home is `home`, never this process's own.
+Environment HomeEnvironment(const std::string& home, const Environment& variables) {
+  Environment environment = CleanEnvironment(variables);
+  for (const std::string& variable : environment) {
+    if (variable.rfind("HOME=", 0) == 0 && variable != "HOME=" + home) {
+      throw std::logic_error("the test would install into " + variable);
+    }
+  }
+  return environment;
+}
+
+Finished InstallInto(const std::string& home, const Environment& variables) {
+  return RunCommand({TOLVANE_CMAKE, "--install", TOLVANE_BINARY_DIR, "--component", "user"},
+                    HomeEnvironment(home, variables));
+}
+
+/// The text with every run of blanks and line breaks made one blank, as
+/// CMake breaks the lines of its messages.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    bool blank = std::isspace(static_cast<unsigned char>(c));
+    if (blank && !line.empty() && line.back() == ' ') continue;
+    line += blank ? ' ' : c;
+  }
+  return line;
+}
+
+struct Layout {
+  const char* what;
+  const char* data_home;    // relative to the home folder; nullptr: XDG_DATA_HOME unset
+  const char* config_home;  // nullptr: XDG_CONFIG_HOME unset
+};
+
+class UserInstall : public ::testing::TestWithParam<Layout> {
+ protected:
+  UserInstall() {
+    fs::create_directories(home);
+    if (GetParam().data_home) {
+      data = home + "/" + GetParam().data_home;
+      variables.push_back("XDG_DATA_HOME=" + data);
+    }
+    if (GetParam().config_home) {
+      config = home + "/" + GetParam().config_home;
+      variables.push_back("XDG_CONFIG_HOME=" + config);
+    }
+  }
+
+  Finished Install() { return InstallInto(home, variables); }
+  Finished Uninstall() {
+    return RunCommand({TOLVANE_CMAKE, "-DTOLVANE_ACTION=uninstall", "-P",
+                       TOLVANE_SOURCE_DIR "/cmake/UserInstall.cmake"},
+                      HomeEnvironment(home, variables));
+  }
+  std::string Value(const std::string& entry, const std::string& key) {
+    std::string text = TempDir::ReadFile(entry);
+    size_t start = text.find("\n" + key + "=");
+    if (start == std::string::npos) return "<missing>";
+    start += key.size() + 2;
+    return text.substr(start, text.find('\n', start) - start);
+  }
+
+  LauncherCopy programs;  // holds the recorder to launch
+  TempDir folder;
+  std::string home = folder.File("home of a user");
+  std::string data = home + "/.local/share";
+  std::string config = home + "/.config";
+  Environment variables{"HOME=" + home};
+};
+
+TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) {
+  std::string launcher = data + "/tolvane-loader/tolvane-loader";
+  std::string settings = data + "/tolvane-loader/tolvane-loader.ini";
+  std::string command = home + "/.local/bin/tolvane-loader";
+  std::string menu_entry = data + "/applications/tolvane-loader.desktop";
+  std::string autostart_entry = config + "/autostart/tolvane-loader.desktop";
+  std::string icon = data + "/icons/hicolor/32x32/apps/tolvane-loader.png";
+
+  Finished installed = Install();
+  ASSERT_EQ(installed.exit_code, 0) << installed.output;
+  ASSERT_EQ(Install().exit_code, 0) << "installing again replaces the first install";
+  EXPECT_TRUE(TempDir::ReadFile(launcher) == TempDir::ReadFile(TOLVANE_LAUNCHER))
+      << "the launcher is the one built";
+  EXPECT_TRUE((fs::status(launcher).permissions() & fs::perms::owner_exec) != fs::perms::none);
+  ASSERT_TRUE(fs::is_symlink(command));
+  EXPECT_EQ(fs::read_symlink(command), launcher);
+  EXPECT_TRUE(TempDir::ReadFile(icon) ==
+              TempDir::ReadFile(TOLVANE_SOURCE_DIR "/resources/tolvane-loader.png"));
+  for (const std::string& entry : {menu_entry, autostart_entry}) {
+    Finished validated = RunCommand({"desktop-file-validate", entry}, CleanEnvironment());
+    EXPECT_EQ(validated.exit_code, 0) << entry << "\n" << validated.output;
+    EXPECT_EQ(Value(entry, "Exec"), "\"" + launcher + "\"") << "quoted for the blank in it";
+    EXPECT_EQ(Value(entry, "Icon"), "tolvane-loader");
+  }
+  EXPECT_THAT(OneLine(installed.output), HasSubstr(settings));
+
+  // The command on PATH starts the installed launcher, which finds its
+  // settings file beside itself and launches the due program.
+  TempDir::WriteFile(
+      settings, "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + programs.Recorder("due") + "\n");
+  Environment started = variables;
+  started.push_back("PATH=" + home + "/.local/bin:" + std::string(std::getenv("PATH")));
+  started.push_back("QT_QPA_PLATFORM=offscreen");
+  Finished run = RunCommand({"tolvane-loader"}, HomeEnvironment(home, started));
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(programs.Starts("due", 1), 1u);
+  EXPECT_NE(TempDir::ReadFile(settings).find("[today]"), std::string::npos);
+
+  Finished uninstalled = Uninstall();
+  ASSERT_EQ(uninstalled.exit_code, 0) << uninstalled.output;
+  for (const std::string& gone : {launcher, command, menu_entry, autostart_entry, icon}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
+  }
+  EXPECT_TRUE(fs::exists(settings));
+  EXPECT_THAT(OneLine(uninstalled.output), HasSubstr("settings file stays: " + settings));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BaseDirectories, UserInstall,
+    ::testing::Values(Layout{"Defaults", nullptr, nullptr},
+                      Layout{"OwnDataAndConfigFolders", "data here", "config here"}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return info.param.what; });
+
+TEST(UserInstallRefusal, AForeignCommandOfTheSameNameIsLeftAlone) {
+  TempDir home;
+  std::string command = home.File(".local/bin/tolvane-loader");
+  fs::create_directories(home.File(".local/bin"));
+  TempDir::WriteFile(command, "#!/bin/sh\n");
+  Finished installed = InstallInto(home.path().string(), {"HOME=" + home.path().string()});
+  EXPECT_NE(installed.exit_code, 0);
+  EXPECT_THAT(OneLine(installed.output),
+              HasSubstr(command + " exists and is not a link to the launcher"));
+  EXPECT_EQ(TempDir::ReadFile(command), "#!/bin/sh\n");
+}
+
+}  // namespace

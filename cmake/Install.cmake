@@ -1,0 +1,62 @@
+# Installing and packaging.
+#
+# Linux, for the current user (`make install`, or `cmake --install build/linux
+# --component user`): cmake/UserInstall.cmake places the launcher, its
+# command, menu entry, icon and autostart entry by the XDG base directory
+# variables of the moment; `make uninstall` runs it again to remove them.
+#
+# Release archives (`make package`, CPack in each tree), named with the
+# project's version:
+#   tolvane-loader-<version>-linux.tar.gz  launcher, desktop entry, icon, README.md
+#   tolvane-loader-<version>-win32.zip     tolvane-loader.exe, README.md
+
+set(TOLVANE_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
+
+if(NOT WIN32 AND TARGET tolvane-loader)
+  install(CODE "execute_process(
+      COMMAND \"${CMAKE_COMMAND}\" -DTOLVANE_ACTION=install
+              \"-DTOLVANE_LAUNCHER=$<TARGET_FILE:tolvane-loader>\"
+              \"-DTOLVANE_RESOURCES=${TOLVANE_RESOURCES}\"
+              -P \"${PROJECT_SOURCE_DIR}/cmake/UserInstall.cmake\"
+      COMMAND_ERROR_IS_FATAL ANY)"
+    COMPONENT user EXCLUDE_FROM_ALL)
+endif()
+
+if(NOT TARGET tolvane-loader)
+  return()
+endif()
+
+# What each archive holds; installed only by CPack.
+if(WIN32)
+  set(CPACK_SYSTEM_NAME win32)
+  set(CPACK_GENERATOR ZIP)
+  install(TARGETS tolvane-loader RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+else()
+  set(CPACK_SYSTEM_NAME linux)
+  set(CPACK_GENERATOR TGZ)
+  install(TARGETS tolvane-loader RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+  install(FILES ${TOLVANE_RESOURCES}/tolvane-loader.desktop ${TOLVANE_RESOURCES}/tolvane-loader.png
+          DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+
+set(CPACK_PACKAGE_NAME tolvane-loader)
+set(CPACK_PACKAGE_VENDOR "Tolvane")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Loads different Tolvane program on different dates")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};archive;/")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)
+
+if(TOLVANE_TESTS)
+  # Each archive made afresh in a folder of the test's own, then listed.
+  add_test(NAME package_contents
+           COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND}
+                   -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+                   -DWORK=${CMAKE_BINARY_DIR}/package_contents_test
+                   -DVERSION=${PROJECT_VERSION} -DSYSTEM=${CPACK_SYSTEM_NAME}
+                   -P ${PROJECT_SOURCE_DIR}/app/e2e/package_contents_test.cmake)
+endif()
