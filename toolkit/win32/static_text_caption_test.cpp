@@ -15,6 +15,7 @@
 #include "setup/NewUnit.h"
 #include "toolkit/application.h"
 #include "toolkit/testing/test_form.h"
+#include "toolkit/win32/form_window.h"
 #include "toolkit/win32/testing/win32_test_support.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST(StaticTextCaption, TheNewUserLabelShowsWholeOnOneLine) {
   app.CreateForm(frmNewUser, SettingsAccess{[&] { return path; }, context});
   frmNewUser->Show();
   RunWaitingTurns(backend);
-  HWND window = Win32Backend::HandleOf(frmNewUser->Peer());
+  HWND window = FormWindow::HandleOf(frmNewUser->Peer());
   ExpectWholeOnOneLine(window, ChildAt(window, 10, 10), ChildAt(window, 122, 10), "New User");
 }
 
@@ -201,7 +202,7 @@ TEST(StaticTextCaption, InEachCommonSansFaceTheLabelShowsWholeOnOneLine) {
                                          "end\n"});
     form->Show();
     RunWaitingTurns(backend);
-    HWND window = Win32Backend::HandleOf(form->Peer());
+    HWND window = FormWindow::HandleOf(form->Peer());
     ExpectWholeOnOneLine(window, ChildAt(window, 10, 10), ChildAt(window, 122, 10), face);
   }
   if (faces_tried == 0) GTEST_SKIP() << "none of the common sans faces is installed";
