@@ -1,5 +1,8 @@
-# The two commands of the README: `make run` and `make test`.
-.PHONY: all deps run test test-linux test-sanitize test-windows build-linux build-windows clean
+# The two commands of the README: `make run` and `make test`. Each test
+# target is a CMake workflow preset (CMakePresets.json): configure, build and
+# test one tree.
+.PHONY: all deps run test test-linux test-sanitize test-windows build-linux build-windows \
+        check-format clean
 
 all: build-linux
 
@@ -19,16 +22,18 @@ run: build-linux
 
 test: test-linux test-sanitize test-windows
 
-test-linux: build-linux
-	ctest --preset linux
+test-linux: deps
+	cmake --workflow --preset linux
 
 test-sanitize: deps
-	cmake --preset linux-sanitize
-	cmake --build --preset linux-sanitize
-	ctest --preset linux-sanitize
+	cmake --workflow --preset linux-sanitize
 
-test-windows: build-windows
-	scripts/with-display.sh ctest --preset windows
+# The Windows tests show windows: on a virtual X display of their own.
+test-windows: deps
+	scripts/with-display.sh cmake --workflow --preset windows
+
+check-format: deps
+	scripts/check-format.sh
 
 clean:
 	rm -rf build

@@ -31,16 +31,3 @@ function(tolvane_folder_tests out_var)
   tolvane_select_platform(kept ${all})
   set(${out_var} ${kept} PARENT_SCOPE)
 endfunction()
-
-# A GoogleTest executable run by CTest; under the cross build CTest runs it
-# through the emulator (wine) named by the toolchain file.
-function(tolvane_add_test_executable name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
-  if(WIN32)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix
-                         ENVIRONMENT "WINEPREFIX=${TOLVANE_WINEPREFIX}")
-  endif()
-endfunction()

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  clang-format
   googletest
   qt6-base-dev libgl-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686

@@ -2,6 +2,9 @@
 # Runs a Windows program under wine, in a private prefix that the first call
 # creates, and passes on the program's exit code. Set WINEPREFIX to choose
 # the prefix; the build's tests keep theirs inside the build folder.
+# The program's standard output reaches the caller with Unix line ends, so
+# that tools reading it line by line (CTest's listing of the GoogleTest
+# cases) see the same text as from a native program.
 set -euo pipefail
 
 : "${WINEPREFIX:?WINEPREFIX must name the private wine prefix}"
@@ -14,13 +17,22 @@ export WINEARCH=win32
 mkdir -p "$(dirname "$WINEPREFIX")"
 (
   flock 9
+  # What starts here must not hold the lock (9) for as long as it lives.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot --init >/dev/null 2>&1 </dev/null || true
-    wineserver --wait || true
+    wineboot --init >/dev/null 2>&1 </dev/null 9>&- || true
+    wineserver --wait 9>&- || true
+  fi
+  # The background programs of a wine session (wineserver, services) start
+  # with its first program and keep that program's output open for as long
+  # as the session lasts: a caller waiting for the end of that output (CTest
+  # does) would wait for the end of the session. So a new session is started
+  # apart, without output, and the program joins it.
+  if wineserver </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
 
 if [ "${1:-}" = "--init-only" ]; then
   exit 0
 fi
-exec wine "$@" </dev/null
+wine "$@" </dev/null | sed -u 's/\r$//'

@@ -1,6 +1,6 @@
 // The built launcher as a process: copied with its settings file into a
 // folder of its own, started as a user would, on Qt's offscreen platform.
-// Windows are driven by the test plugin (driver_plugin.cpp); days pass
+// Windows are driven by the test plugin (driver_plugin_qt.cpp); days pass
 // under faketime.
 
 #include <gmock/gmock.h>

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "app/e2e/built_programs.h"
 #include "settings/testing/temp_dir.h"
 #include "toolkit/win32/application_window.h"
-#include "toolkit/win32/e2e/built_programs.h"
 #include "toolkit/win32/form_window.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/e2e/test_desktop.h"
+#include "app/e2e/desktop/test_desktop.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/e2e/test_desktop.h"
+#include "app/e2e/desktop/test_desktop.h"
 
 #include <fcntl.h>
 #include <poll.h>

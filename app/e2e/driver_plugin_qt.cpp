@@ -152,4 +152,4 @@ class DriverPlugin : public QGenericPlugin {
   }
 };
 
-#include "driver_plugin.moc"
+#include "driver_plugin_qt.moc"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/win32/e2e/built_programs.h"
+#include "app/e2e/built_programs.h"
 
 namespace {
 

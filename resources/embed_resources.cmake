@@ -17,7 +17,7 @@ foreach(file IN LISTS files)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp"
-"// Generated from the files of resources/ by toolkit/embed_resources.cmake.
+"// Generated from the files of resources/ by resources/embed_resources.cmake.
 #include \"toolkit/embedded_resources.h\"
 
 namespace {

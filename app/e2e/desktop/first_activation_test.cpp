@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/e2e/test_desktop.h"
+#include "app/e2e/desktop/test_desktop.h"
 
 namespace {
 

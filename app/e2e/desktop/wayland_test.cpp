@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/e2e/test_desktop.h"
+#include "app/e2e/desktop/test_desktop.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The version record that Explorer shows in the launcher's properties, read
-// back from the built executable through the system's own version API.
+// back from the built executable through the system's own version API. The
+// build names the version it must carry (TOLVANE_EXPECTED_VERSION*, from
+// project(VERSION)).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/win32/e2e/built_programs.h"
+#include "app/e2e/built_programs.h"
 
 namespace {
 
@@ -41,16 +43,21 @@ class VersionRecord : public ::testing::Test {
   std::vector<char> data_;
 };
 
-TEST_F(VersionRecord, FixedPartNamesVersion1102OfAWindows32Application) {
+TEST_F(VersionRecord, FixedPartNamesTheVersionOfAWindows32Application) {
   auto [value, length] = Query("\\");
   ASSERT_NE(value, nullptr);
   ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
   const auto& fixed = *static_cast<const VS_FIXEDFILEINFO*>(value);
   EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed.dwFileVersionMS, MAKELONG(1, 1));  // 1.1
-  EXPECT_EQ(fixed.dwFileVersionLS, MAKELONG(2, 0));  // .0.2
-  EXPECT_EQ(fixed.dwProductVersionMS, MAKELONG(1, 1));
-  EXPECT_EQ(fixed.dwProductVersionLS, MAKELONG(2, 0));
+  // The high word holds the first number of each pair.
+  const DWORD major_minor =
+      MAKELONG(TOLVANE_EXPECTED_VERSION_MINOR, TOLVANE_EXPECTED_VERSION_MAJOR);
+  const DWORD release_build =
+      MAKELONG(TOLVANE_EXPECTED_VERSION_BUILD, TOLVANE_EXPECTED_VERSION_RELEASE);
+  EXPECT_EQ(fixed.dwFileVersionMS, major_minor);
+  EXPECT_EQ(fixed.dwFileVersionLS, release_build);
+  EXPECT_EQ(fixed.dwProductVersionMS, major_minor);
+  EXPECT_EQ(fixed.dwProductVersionLS, release_build);
   EXPECT_EQ(fixed.dwFileFlagsMask, 0u);
   EXPECT_EQ(fixed.dwFileFlags, 0u);
   EXPECT_EQ(fixed.dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
@@ -67,8 +74,8 @@ TEST_F(VersionRecord, OneTranslationUsEnglishInCodePage1252) {
 }
 
 TEST_F(VersionRecord, TextEntries) {
-  EXPECT_EQ(Text("FileVersion"), "1.1.0.2");
-  EXPECT_EQ(Text("ProductVersion"), "1.1.0.2");
+  EXPECT_EQ(Text("FileVersion"), TOLVANE_EXPECTED_VERSION);
+  EXPECT_EQ(Text("ProductVersion"), TOLVANE_EXPECTED_VERSION);
   EXPECT_EQ(Text("FileDescription"), "Loads different Tolvane program on different dates");
   EXPECT_EQ(Text("ProductName"), "Tolvane loader");
 }

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/e2e/test_desktop.h"
+#include "app/e2e/desktop/test_desktop.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "toolkit/win32/e2e/built_programs.h"
-
 #include <windows.h>
 
 #include <stdexcept>
+
+#include "app/e2e/built_programs.h"
 
 namespace {
 
