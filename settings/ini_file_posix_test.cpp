@@ -1,7 +1,5 @@
 #include "settings/ini_file_posix.h"
 
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -29,6 +26,7 @@
 #include "settings/settings_file.h"
 #include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
+#include "settings/testing/unprivileged_posix.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -81,54 +79,6 @@ mode_t CurrentUmask() {
   ::umask(mask);
   return mask;
 }
-
-// Waits for a child and gives its exit code, or -1 when it did not exit.
-int WaitFor(pid_t child) {
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs `body` in a child process that file permissions apply to: as the
-// user nobody (65534) when the test runs as root, otherwise as the test's
-// own user. kUnprivilegedUnavailable when no such child can be had.
-constexpr int kUnprivilegedUnavailable = 77;
-
-int RunUnprivileged(const TempDir& dir, const std::function<bool()>& body) {
-  // Probes: a child for whom permissions hold can read the one and not the other.
-  std::string readable = dir.File(".probe-readable"), closed = dir.File(".probe-closed");
-  TempDir::WriteFile(readable, "x");
-  TempDir::WriteFile(closed, "x");
-  fs::permissions(dir.path(), fs::perms::all);  // so that nobody may enter it
-  ::chmod(readable.c_str(), 0644);
-  ::chmod(closed.c_str(), 0000);
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-        ::_exit(kUnprivilegedUnavailable);
-      }
-    }
-    int can_read = ::open(readable.c_str(), O_RDONLY);
-    int can_read_closed = ::open(closed.c_str(), O_RDONLY);
-    if (can_read < 0 || can_read_closed >= 0) ::_exit(kUnprivilegedUnavailable);
-    ::_exit(body() ? 0 : 1);
-  }
-  int code = WaitFor(child);
-  ::unlink(readable.c_str());
-  ::unlink(closed.c_str());
-  return code;
-}
-
-#define RUN_UNPRIVILEGED(dir, ...)                                             \
-  do {                                                                         \
-    int code_ = RunUnprivileged(dir, __VA_ARGS__);                             \
-    if (code_ == kUnprivilegedUnavailable)                                     \
-      GTEST_SKIP() << "needs root (to become nobody) or an unprivileged user"; \
-    EXPECT_EQ(code_, 0) << "the unprivileged child's checks failed";           \
-  } while (0)
 
 // ---------------------------------------------------------------- reading
 

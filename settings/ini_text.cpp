@@ -318,6 +318,12 @@ std::optional<IniEdit> IniIndex::EditFor(std::string_view text, std::string_view
   }
   value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
   while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+  // A key line that starts with "[" and holds a "]" reads as a section line:
+  // the key could not be read back, and the lines after it would move into
+  // that section.
+  if (!key.empty() && key.front() == '[' && (key.find(']') != kNone || value.find(']') != kNone)) {
+    return std::nullopt;
+  }
 
   std::string_view eol = LineEnding(text);
   Location location = Locate(text, section, key);

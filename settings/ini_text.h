@@ -6,7 +6,9 @@
 // an edit then looks only at the lines of its section.
 //
 // Reading follows the Windows profile functions as kernel32 (under wine)
-// shows them, case by case in profile_conformance_win32_test.cpp:
+// shows them, case by case in the conformance table
+// (settings/testing/profile_conformance_cases.h, which also names where we
+// depart from them):
 //  - lines end at CR, LF or CRLF, in any mix; blank lines are skipped; a
 //    UTF-8 byte-order mark at the start is skipped;
 //  - blanks (space, tab, LF, VT, FF, CR and ^Z) around a line, around a
@@ -57,7 +59,10 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
 /// The value is written from its first non-blank character up to its first
 /// line break or NUL (a read could not see past those); section and key are
 /// written without surrounding blanks. Nothing when a name holds a line
-/// break, which could not be written as one line.
+/// break, which could not be written as one line, or when the key line would
+/// read as a section line (a key that starts with "[", with a "]" in the key
+/// or the value): it could not be read back, and it would move the lines
+/// after it into another section.
 std::optional<std::string> WithIniValue(std::string_view text, std::string_view section,
                                         std::string_view key, std::string_view value);
 

@@ -321,6 +321,19 @@ TEST(IniTextWrite, NamesWithoutSurroundingBlanks) {
   EXPECT_EQ(WithIniValue("", "A", "x\ry", "1"), std::nullopt);
 }
 
+TEST(IniTextWrite, RefusesAKeyLineThatWouldReadAsASectionLine) {
+  // Written after "x=1", before the comment line, "[B]=3" would open a
+  // section and take ";c" out of [A].
+  const std::string text = "[A]\nx=1\n;c=2\n";
+  EXPECT_EQ(WithIniValue(text, "A", "[B]", "3"), std::nullopt);
+  EXPECT_EQ(WithIniValue(text, "A", " [B", "x]"), std::nullopt);
+  EXPECT_EQ(WithIniValue("[A]\n[B=1\n", "A", "[B", "]"), std::nullopt);  // an existing key line
+  // Without a "]" the line stays a key line, and brackets elsewhere are harmless.
+  EXPECT_EQ(With(text, "A", "[B", "3"), "[A]\nx=1\n[B=3\n;c=2\n");
+  EXPECT_EQ(With(text, "A", "B]", "[3]"), "[A]\nx=1\nB]=[3]\n;c=2\n");
+  EXPECT_EQ(Find(With(text, "A", "[B", "3"), "A", ";c"), "2");
+}
+
 TEST(IniTextWrite, KeepsJunkAndNulBytes) {
   std::string junk = "\0\x01\xFF\xFE garbage ]]]] [[[ ==\0\n"s;
   std::string text = junk + "[A]\nx=1\0tail\n"s + junk;
