@@ -1,16 +1,15 @@
-#include "rotation/launch_call.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "rotation/launch_call.h"
 #include "settings/testing/temp_dir.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include <windows.h>
+// shellapi.h uses the types of windows.h, so it must come second.
 #include <shellapi.h>
 
 #include "rotation/launch_call.h"

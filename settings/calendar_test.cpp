@@ -13,14 +13,14 @@ struct KnownDay {
 
 TEST(DayNumberOfTest, GivesTheDayNumbersOfKnownDates) {
   const KnownDay cases[] = {
-      {{1899, 12, 30}, 0},       {{1899, 12, 31}, 1},    {{1900, 1, 1}, 2},
-      {{1900, 3, 1}, 61},        {{2000, 1, 1}, 36526},  {{2000, 2, 29}, 36585},
-      {{2001, 12, 22}, 37247},   {{2024, 3, 5}, 45356},  {{1, 1, 1}, -693593},
+      {{1899, 12, 30}, 0},       {{1899, 12, 31}, 1},   {{1900, 1, 1}, 2},
+      {{1900, 3, 1}, 61},        {{2000, 1, 1}, 36526}, {{2000, 2, 29}, 36585},
+      {{2001, 12, 22}, 37247},   {{2024, 3, 5}, 45356}, {{1, 1, 1}, -693593},
       {{9999, 12, 31}, 2958465},
   };
   for (const KnownDay& known : cases) {
-    SCOPED_TRACE(testing::Message() << known.date.year << "-" << known.date.month << "-"
-                                    << known.date.day);
+    SCOPED_TRACE(testing::Message()
+                 << known.date.year << "-" << known.date.month << "-" << known.date.day);
     EXPECT_EQ(DayNumberOf(known.date.year, known.date.month, known.date.day), known.day);
     EXPECT_EQ(DateOf(known.day), known.date);
   }
@@ -67,12 +67,12 @@ TEST(DateOfTest, IsTheInverseOfDayNumberOfOverTheWholeRange) {
 }
 
 TEST(DayOfWeekTest, CountsFromSundayAsZero) {
-  EXPECT_EQ(DayOfWeek(0), 6);         // Saturday 30 December 1899
-  EXPECT_EQ(DayOfWeek(-1), 5);        // Friday 29 December 1899
-  EXPECT_EQ(DayOfWeek(-693593), 1);   // Monday 1 January 1
-  EXPECT_EQ(DayOfWeek(45356), 2);     // Tuesday 5 March 2024
-  EXPECT_EQ(DayOfWeek(45354), 0);     // Sunday 3 March 2024
-  EXPECT_EQ(DayOfWeek(2958465), 5);   // Friday 31 December 9999
+  EXPECT_EQ(DayOfWeek(0), 6);        // Saturday 30 December 1899
+  EXPECT_EQ(DayOfWeek(-1), 5);       // Friday 29 December 1899
+  EXPECT_EQ(DayOfWeek(-693593), 1);  // Monday 1 January 1
+  EXPECT_EQ(DayOfWeek(45356), 2);    // Tuesday 5 March 2024
+  EXPECT_EQ(DayOfWeek(45354), 0);    // Sunday 3 March 2024
+  EXPECT_EQ(DayOfWeek(2958465), 5);  // Friday 31 December 9999
 }
 
 TEST(TodayDayNumberTest, AsksTheClockAtEveryCall) {

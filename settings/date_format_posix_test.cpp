@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <locale.h>
 
 #include <clocale>
@@ -20,8 +19,10 @@ class ScopedLcAll {
     setenv("LC_ALL", value, 1);
   }
   ~ScopedLcAll() {
-    if (earlier_) setenv("LC_ALL", earlier_->c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (earlier_)
+      setenv("LC_ALL", earlier_->c_str(), 1);
+    else
+      unsetenv("LC_ALL");
   }
 
  private:

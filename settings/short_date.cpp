@@ -28,19 +28,27 @@ std::string Padded(int value, int digits) {
 std::string DayText(std::size_t run, const CivilDate& date, int weekday,
                     const DateFormatSettings& format) {
   switch (run) {
-    case 1: return std::to_string(date.day);
-    case 2: return Padded(date.day, 2);
-    case 3: return format.short_day_names[weekday];
-    default: return format.long_day_names[weekday];
+    case 1:
+      return std::to_string(date.day);
+    case 2:
+      return Padded(date.day, 2);
+    case 3:
+      return format.short_day_names[weekday];
+    default:
+      return format.long_day_names[weekday];
   }
 }
 
 std::string MonthText(std::size_t run, const CivilDate& date, const DateFormatSettings& format) {
   switch (run) {
-    case 1: return std::to_string(date.month);
-    case 2: return Padded(date.month, 2);
-    case 3: return format.short_month_names[date.month - 1];
-    default: return format.long_month_names[date.month - 1];
+    case 1:
+      return std::to_string(date.month);
+    case 2:
+      return Padded(date.month, 2);
+    case 3:
+      return format.short_month_names[date.month - 1];
+    default:
+      return format.long_month_names[date.month - 1];
   }
 }
 
@@ -58,11 +66,15 @@ enum class DateOrder { kMonthDayYear, kDayMonthYear, kYearMonthDay };
 DateOrder DateOrderOf(std::string_view format) {
   for (char c : format) {
     switch (AsciiLower(c)) {
-      case 'd': return DateOrder::kDayMonthYear;
-      case 'm': return DateOrder::kMonthDayYear;
+      case 'd':
+        return DateOrder::kDayMonthYear;
+      case 'm':
+        return DateOrder::kMonthDayYear;
       case 'y':
-      case 'e': return DateOrder::kYearMonthDay;
-      default: break;
+      case 'e':
+        return DateOrder::kYearMonthDay;
+      default:
+        break;
     }
   }
   return DateOrder::kMonthDayYear;
@@ -199,21 +211,30 @@ std::string WriteShortDate(DayNumber day, const DateFormatSettings& format) {
     const std::size_t run = RunLength(codes, pos);
     switch (AsciiLower(c)) {
       case 'd':
-        if (run > kLongestDayCode) text.append(codes.substr(pos, run));
-        else text += DayText(run, date, weekday, format);
+        if (run > kLongestDayCode)
+          text.append(codes.substr(pos, run));
+        else
+          text += DayText(run, date, weekday, format);
         break;
-      case 'm': text += MonthText(run, date, format); break;
-      case 'y': text += YearText(run, date); break;
-      case '/': text.append(run, format.date_separator); break;
-      default: text.append(codes.substr(pos, run)); break;
+      case 'm':
+        text += MonthText(run, date, format);
+        break;
+      case 'y':
+        text += YearText(run, date);
+        break;
+      case '/':
+        text.append(run, format.date_separator);
+        break;
+      default:
+        text.append(codes.substr(pos, run));
+        break;
     }
     pos += run;
   }
   return text;
 }
 
-DayNumber ReadShortDate(std::string_view text, const DateFormatSettings& format,
-                        int current_year) {
+DayNumber ReadShortDate(std::string_view text, const DateFormatSettings& format, int current_year) {
   std::optional<DayNumber> day = TryReadShortDate(text, format, current_year);
   if (!day) throw EConvertError("'" + std::string(text) + "' is not a valid date");
   return *day;

@@ -50,7 +50,8 @@ TEST(ShortDateDefaultsTest, ReadValidTexts) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ReadShortDate(c.text, kDefaults, kCurrentYear), Day(c.date.year, c.date.month, c.date.day));
+    EXPECT_EQ(ReadShortDate(c.text, kDefaults, kCurrentYear),
+              Day(c.date.year, c.date.month, c.date.day));
   }
 }
 
@@ -101,11 +102,15 @@ TEST(ShortDateReadTest, TheFirstDateLetterOfTheFormatGivesTheOrder) {
   };
   // All should read as 5 March 2024 (the two-number form in the current year).
   const OrderCase cases[] = {
-      {"m/d/yy", "3/5/24", "3/5"},          {"M/D/YYYY", "3/5/2024", "3/5"},
-      {"d/m/yy", "5/3/24", "5/3"},          {"DD/MM/YYYY", "5/3/2024", "5/3"},
-      {"yy/m/d", "24/3/5", "3/5"},          {"gg e/m/d", "24/3/5", "3/5"},
+      {"m/d/yy", "3/5/24", "3/5"},
+      {"M/D/YYYY", "3/5/2024", "3/5"},
+      {"d/m/yy", "5/3/24", "5/3"},
+      {"DD/MM/YYYY", "5/3/2024", "5/3"},
+      {"yy/m/d", "24/3/5", "3/5"},
+      {"gg e/m/d", "24/3/5", "3/5"},
       {"'day' m/d/yy", "5/3/24", "5/3"},  // letters in quotes count too
-      {"", "3/5/24", "3/5"},                {"ddd, m/d/y", "5/3/24", "5/3"},
+      {"", "3/5/24", "3/5"},
+      {"ddd, m/d/y", "5/3/24", "5/3"},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.format);
@@ -172,7 +177,9 @@ TEST(ShortDateWriteTest, EachCodeWritesItsPartOfTheDate) {
       {"\"it's\" d", "it's 5"},
       {"'\"'d", "\"5"},
       {"d 'open", "5 open"},
-      {"yyyy\xE5\xB9\xB4m\xE6\x9C\x88", "2024\xE5\xB9\xB4" "3\xE6\x9C\x88"},
+      {"yyyy\xE5\xB9\xB4m\xE6\x9C\x88",
+       "2024\xE5\xB9\xB4"
+       "3\xE6\x9C\x88"},
       {"ddddd", "ddddd"},
       {"d h:nn:ss ampm", "5 h:nn:ss a3p3"},
       {"", ""},

@@ -28,17 +28,27 @@ bool CanSeparate(char c) {
 // counterpart; unpadded asks for the number without a leading zero.
 std::string CodeOf(char conversion, bool unpadded) {
   switch (conversion) {
-    case 'd': return unpadded ? "d" : "dd";
-    case 'e': return "d";
-    case 'm': return unpadded ? "m" : "mm";
-    case 'y': return "yy";
-    case 'Y': return "yyyy";
+    case 'd':
+      return unpadded ? "d" : "dd";
+    case 'e':
+      return "d";
+    case 'm':
+      return unpadded ? "m" : "mm";
+    case 'y':
+      return "yy";
+    case 'Y':
+      return "yyyy";
     case 'b':
-    case 'h': return "mmm";
-    case 'B': return "mmmm";
-    case 'a': return "ddd";
-    case 'A': return "dddd";
-    default: return "";
+    case 'h':
+      return "mmm";
+    case 'B':
+      return "mmmm";
+    case 'a':
+      return "ddd";
+    case 'A':
+      return "dddd";
+    default:
+      return "";
   }
 }
 
@@ -53,7 +63,8 @@ void Split(std::string_view d_fmt, std::vector<Piece>& pieces) {
     // Flags, a field width and the E or O modifier may come between the %
     // and the conversion; of them only "-" (no padding) changes the code.
     bool unpadded = false;
-    while (pos < d_fmt.size() && std::string_view("_-0^#").find(d_fmt[pos]) != std::string_view::npos) {
+    while (pos < d_fmt.size() &&
+           std::string_view("_-0^#").find(d_fmt[pos]) != std::string_view::npos) {
       unpadded = unpadded || d_fmt[pos] == '-';
       ++pos;
     }
@@ -147,8 +158,10 @@ ShortDateSettings ShortDateSettingsFromStrftime(std::string_view d_fmt) {
   settings.date_separator = SeparatorOf(pieces).value_or('/');
   FormatWriter writer;
   for (const Piece& piece : pieces) {
-    if (piece.is_code) writer.Code(piece.code);
-    else writer.Literal(piece.literal, settings.date_separator);
+    if (piece.is_code)
+      writer.Code(piece.code);
+    else
+      writer.Literal(piece.literal, settings.date_separator);
   }
   settings.short_date_format = writer.Finish();
   return settings;

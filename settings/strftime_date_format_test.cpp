@@ -22,8 +22,14 @@ TEST(StrftimeDateFormatTest, ConvertsTheConversionsIntoFormatCodes) {
       {"%F", "yyyy/mm/dd", '-', "2024-03-05"},
       {"%e/%m/%Y", "d/mm/yyyy", '/', "5/03/2024"},
       {"%d/%m/%Y", "dd/mm/yyyy", '/', "05/03/2024"},
-      {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "yyyy\xE5\xB9\xB4" "mm\xE6\x9C\x88" "dd\xE6\x97\xA5",
-       '/', "2024\xE5\xB9\xB4" "03\xE6\x9C\x88" "05\xE6\x97\xA5"},
+      {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+       "yyyy\xE5\xB9\xB4"
+       "mm\xE6\x9C\x88"
+       "dd\xE6\x97\xA5",
+       '/',
+       "2024\xE5\xB9\xB4"
+       "03\xE6\x9C\x88"
+       "05\xE6\x97\xA5"},
       {"%a %d %b %Y", "ddd dd mmm yyyy", '/', "Tue 05 Mar 2024"},
       {"%A, %e. %B %Y", "dddd/ d. mmmm yyyy", ',', "Tuesday, 5. March 2024"},
       {"%Y. %m. %d.", "yyyy/ mm/ dd/", '.', "2024. 03. 05."},

@@ -15,7 +15,8 @@ constexpr int kRepeatIntervalMs = 100;
 
 void Place(QWidget& widget, const ControlParams& params) {
   widget.setObjectName(QString::fromStdString(params.name));
-  widget.setGeometry(params.bounds.left, params.bounds.top, params.bounds.width, params.bounds.height);
+  widget.setGeometry(params.bounds.left, params.bounds.top, params.bounds.width,
+                     params.bounds.height);
 }
 
 // Keys go to the core first: dialog keys and steps, then the typed character.

@@ -23,7 +23,8 @@ QFont WindowFont(const WindowParams& params) {
 
 }  // namespace
 
-QtWindow::QtWindow(const WindowParams& params, WindowEvents& events) : params_(params), events_(events) {
+QtWindow::QtWindow(const WindowParams& params, WindowEvents& events)
+    : params_(params), events_(events) {
   setObjectName(QString::fromStdString(params.name));
   setWindowTitle(QString::fromStdString(params.caption));
   setFont(WindowFont(params));
@@ -69,7 +70,8 @@ void QtWindow::FitOuterSize() {
       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
   if (frame == fitted_frame_) return;
   fitted_frame_ = frame;
-  resize(params_.width - frame.left() - frame.right(), params_.height - frame.top() - frame.bottom());
+  resize(params_.width - frame.left() - frame.right(),
+         params_.height - frame.top() - frame.bottom());
   move(params_.left, params_.top);
 }
 
