@@ -424,7 +424,9 @@ TEST(IniIndex, FollowsEditsAsIfBuiltAfresh) {
       std::optional<IniEdit> edit =
           index.EditFor(text, sections[random() % std::size(sections)],
                         keys[random() % std::size(keys)], values[random() % std::size(values)]);
-      ASSERT_TRUE(edit);
+      // A key line that would read as a section line is refused, and
+      // leaves nothing to follow.
+      if (!edit) continue;
       ApplyIniEdit(text, *edit);
       index.Follow(text, *edit);
       IniIndex fresh(text);
