@@ -1,5 +1,6 @@
-# The two commands of the README: `make run` and `make test`.
-.PHONY: all deps run test test-linux test-sanitize test-windows build-linux build-windows clean
+# The two commands of the README: `make run` and `make test`; `make bench`
+# measures starts (bench/README.md), and is never part of `make test`.
+.PHONY: all deps run test test-linux test-sanitize test-windows build-linux build-windows bench clean
 
 all: build-linux
 
@@ -29,6 +30,15 @@ test-sanitize: deps
 
 test-windows: build-windows
 	scripts/with-display.sh ctest --preset windows
+
+# BENCH_ROUNDS, BENCH_SIZES and the other settings of bench/run-bench.sh
+# pass through from the command line.
+bench: deps
+	cmake --preset bench-linux
+	cmake --build --preset bench-linux
+	cmake --preset bench-windows
+	cmake --build --preset bench-windows
+	bench/run-bench.sh
 
 clean:
 	rm -rf build
