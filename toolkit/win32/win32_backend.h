@@ -40,6 +40,10 @@ class Win32Backend final : public Backend, public ErrorSink {
   void Beep() override;
   StartShow StartShowCommand() const override;
   std::string DecimalSeparator() const override;
+  /// Never: once the launcher's windows are destroyed, the application
+  /// window goes with the process as it would by its own destruction, and
+  /// text copied from an edit box belongs to the clipboard.
+  bool TeardownIsVisible() const override { return false; }
 
   // ErrorSink: an error raised inside a window procedure is kept here and
   // rethrown by the back end call that was running (a loop turn, window or
