@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,9 +24,14 @@ std::string ReadWhole(const char* path) {
   std::string text;
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
-  char buffer[65536];
+  struct stat info;
+  if (fstat(fd, &info) == 0) text.resize(static_cast<size_t>(info.st_size));
+  size_t done = 0;
   ssize_t count;
-  while ((count = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, count);
+  while (done < text.size() && (count = read(fd, text.data() + done, text.size() - done)) > 0) {
+    done += static_cast<size_t>(count);
+  }
+  text.resize(done);
   close(fd);
   return text;
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -30,22 +29,26 @@ double Now() {
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// With fork, not posix_spawn: a child that shares our memory until it
+// execs (as posix_spawn's does) inherits our peak memory as its own, so a
+// runner that once held a large file would inflate every start's peak.
+// After fork the child starts from our present memory, which is small.
 pid_t Spawn(const StartCommand& command, int log_fd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, log_fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, log_fd, STDERR_FILENO);
-  posix_spawn_file_actions_addchdir_np(&actions, command.folder.c_str());
   std::vector<char*> argv;
   for (const std::string& word : command.argv) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  pid_t child = -1;
-  int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    throw std::runtime_error("cannot start " + command.argv[0] + ": " + std::strerror(error));
+  int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  pid_t child = fork();
+  if (child == 0) {
+    // Only async-signal-safe calls until exec.
+    dup2(null_fd, STDIN_FILENO);
+    dup2(log_fd, STDOUT_FILENO);
+    dup2(log_fd, STDERR_FILENO);
+    if (chdir(command.folder.c_str()) == 0) execve(argv[0], argv.data(), environ);
+    _exit(127);
   }
+  if (null_fd >= 0) close(null_fd);
+  if (child < 0) throw std::runtime_error("cannot start " + command.argv[0]);
   return child;
 }
 
