@@ -2,7 +2,7 @@
 # Runs every benchmark of `make bench` on the trees it built (build/bench-linux
 # and build/bench-windows) and prints one table, also kept in
 # build/bench/report.md. Settings, with their defaults:
-#   BENCH_ROUNDS=20       measured rounds of the start comparisons
+#   BENCH_ROUNDS=30       measured rounds of the start comparisons
 #   BENCH_WARMUP=3        rounds before them, not counted
 #   BENCH_SIZES="1K 1M 10M 100M"   settings file sizes (K, M, G: powers of 1024)
 #   BENCH_SIZE_ROUNDS=3   measured rounds per settings file size
@@ -16,7 +16,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 linux="$root/build/bench-linux"
 windows="$root/build/bench-windows"
 out="$root/build/bench"
-rounds="${BENCH_ROUNDS:-20}"
+rounds="${BENCH_ROUNDS:-30}"
 warmup="${BENCH_WARMUP:-3}"
 sizes="${BENCH_SIZES:-1K 1M 10M 100M}"
 size_rounds="${BENCH_SIZE_ROUNDS:-3}"
