@@ -425,7 +425,8 @@ void SizeStarts(const Options& options) {
     }
   }
 
-  // The goals on the largest file, with the launcher's keys last.
+  // The goals on the largest file, with the launcher's keys last (results
+  // go by size, keys first before keys last).
   const SizeResult& largest = results.back();
   const SizeResult& smallest = results[1];
   if (largest.size == smallest.size) return;
