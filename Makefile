@@ -1,8 +1,9 @@
 # The two commands of the README: `make run` and `make test`. Each test
 # target is a CMake workflow preset (CMakePresets.json): configure, build and
-# test one tree.
+# test one tree. `make bench` measures starts (bench/README.md), and is never
+# part of `make test`.
 .PHONY: all deps run test test-linux test-sanitize test-windows build-linux build-windows \
-        check-format clean
+        check-format bench clean
 
 all: build-linux
 
@@ -34,6 +35,15 @@ test-windows: deps
 
 check-format: deps
 	scripts/check-format.sh
+
+# BENCH_ROUNDS, BENCH_SIZES and the other settings of bench/run-bench.sh
+# pass through from the command line.
+bench: deps
+	cmake --preset bench-linux
+	cmake --build --preset bench-linux
+	cmake --preset bench-windows
+	cmake --build --preset bench-windows
+	bench/run-bench.sh
 
 clean:
 	rm -rf build

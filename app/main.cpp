@@ -2,6 +2,7 @@
 // program was built with.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "app/UnitMain.h"
@@ -12,6 +13,26 @@
 #include "settings/settings_path.h"
 #include "toolkit/application.h"
 #include "toolkit/platform_backend.h"
+
+namespace {
+
+// The sanitizer build ends through every destructor, so that its leak check
+// sees the whole program.
+constexpr bool kFullTeardown = TOLVANE_FULL_TEARDOWN;
+
+// Once the loop has ended, the windows are destroyed and every settings
+// write has been in its file since it returned: all that is left is the
+// toolkit's teardown, which frees what the system frees anyway (with Qt on
+// X11 it first loads the whole font configuration, only to free it). Unless
+// the back end still has something to do there that the user would notice,
+// the process ends here.
+void EndUnlessTeardownMatters(const Backend& backend) {
+  if (kFullTeardown || backend.TeardownIsVisible()) return;
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+}  // namespace
 
 int main() {
   std::unique_ptr<Backend> backend;
@@ -27,15 +48,18 @@ int main() {
   const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
   const SettingsAccess settings{SettingsFilePath, context};
 
-  TApplication application(*backend);
-  try {
-    application.Initialize();
-    application.SetTitle("Tolvane Loader");
-    application.CreateForm(frmMain, settings, LaunchCall);
-    application.Run();
-  } catch (...) {
-    application.ShowLastResortError();
-    return 1;
+  {
+    TApplication application(*backend);
+    try {
+      application.Initialize();
+      application.SetTitle("Tolvane Loader");
+      application.CreateForm(frmMain, settings, LaunchCall);
+      application.Run();
+    } catch (...) {
+      application.ShowLastResortError();
+      return 1;
+    }
   }
+  EndUnlessTeardownMatters(*backend);
   return 0;
 }

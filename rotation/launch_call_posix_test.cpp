@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,13 +39,15 @@ class LaunchCallTest : public ::testing::Test {
   }
   void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
 
-  // A program that records its arguments, its parent, its standard input and
-  // whether it inherited descriptor 57.
+  // A program that records its arguments, its parent, its session, its
+  // standard input and whether it inherited descriptor 57.
   std::string MakeRecorder(const std::string& relative, const std::string& marker) {
     std::string file = dir_.File(relative);
     TempDir::WriteFile(file,
                        "#!/bin/sh\n"
                        "{ echo \"args=$#:$*\"; echo \"ppid=$PPID\";"
+                       " read -r stat < /proc/$$/stat; stat=${stat##*) }; set -- $stat;"
+                       " echo \"sid=$4\";"
                        " echo \"stdin=$(/usr/bin/readlink /proc/$$/fd/0)\";"
                        " if [ -e /proc/$$/fd/57 ]; then echo inherited; fi;"
                        " echo END; } > '" +
@@ -63,11 +67,16 @@ TEST_F(LaunchCallTest, StartsAnExecutablePathWithoutArgumentsDetached) {
   int leaked = dup2(opened, 57);
   close(opened);
   LaunchCall(MakeRecorder("program one", marker));
+  // Whatever helped to start it is gone: nothing is left for us to reap.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
   std::string record = WaitForFile(marker);
   close(leaked);
 
   EXPECT_NE(record.find("args=0:\n"), std::string::npos) << record;
   EXPECT_EQ(record.find("ppid=" + std::to_string(getpid()) + "\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("sid="), std::string::npos) << record;
+  EXPECT_EQ(record.find("sid=" + std::to_string(getsid(0)) + "\n"), std::string::npos) << record;
   EXPECT_NE(record.find("stdin=/dev/null"), std::string::npos) << record;
   EXPECT_EQ(record.find("inherited"), std::string::npos) << record;
 }

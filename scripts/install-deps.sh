@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang-format
-  googletest
+  googletest libbenchmark-dev
   qt6-base-dev libgl-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386

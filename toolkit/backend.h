@@ -252,4 +252,11 @@ class Backend {
   virtual StartShow StartShowCommand() const = 0;
   /// The decimal separator of the user's regional settings, "." when none is set.
   virtual std::string DecimalSeparator() const = 0;
+
+  // The end of the process.
+  /// Whether tearing the back end down still does something the user could
+  /// notice once every window is gone (Qt on X11: handing text that the
+  /// launcher holds on the clipboard to the clipboard manager). When it does
+  /// not, the process may end without the teardown.
+  virtual bool TeardownIsVisible() const { return true; }
 };

@@ -1,6 +1,7 @@
 #include "toolkit/qt/qt_backend.h"
 
 #include <QAbstractEventDispatcher>
+#include <QClipboard>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -99,4 +100,10 @@ void QtBackend::ShowMessageBox(const MessageBoxRequest& request) {
 std::string QtBackend::DecimalSeparator() const {
   QString separator = QLocale::system().decimalPoint();
   return separator.isEmpty() ? "." : separator.toStdString();
+}
+
+bool QtBackend::TeardownIsVisible() const {
+  // What the launcher holds on a clipboard is handed on only by the teardown.
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  return clipboard->ownsClipboard() || clipboard->ownsSelection() || clipboard->ownsFindBuffer();
 }

@@ -35,6 +35,7 @@ class QtBackend : public Backend {
   void Beep() override { QApplication::beep(); }
   StartShow StartShowCommand() const override { return StartShow::kDefault; }
   std::string DecimalSeparator() const override;
+  bool TeardownIsVisible() const override;
 
   /// Tests: answers message boxes instead of showing them.
   void SetMessageBoxHandler(std::function<void(const MessageBoxRequest&)> handler) {

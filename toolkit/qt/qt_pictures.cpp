@@ -1,17 +1,32 @@
 #include "toolkit/qt/qt_pictures.h"
 
 #include <QBitmap>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <string_view>
 
 #include "toolkit/resource_data.h"
 
 namespace {
 
+// The format of a picture's bytes. Named, and with Qt's guessing turned
+// off, it reaches the one reader for it: guessing, even with the format
+// given, loads every image plugin in turn until one accepts.
+QByteArray PictureFormat(std::string_view data) {
+  if (data.substr(0, 2) == "BM") return "bmp";
+  if (data.substr(0, 4) == std::string_view("\0\0\1\0", 4)) return "ico";
+  return {};
+}
+
 QImage ImageResource(const std::string& name) {
   auto data = FindResourceData(name);
   if (!data) return {};
-  return QImage::fromData(reinterpret_cast<const uchar*>(data->data()),
-                          static_cast<int>(data->size()));
+  QByteArray bytes = QByteArray::fromRawData(data->data(), static_cast<qsizetype>(data->size()));
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, PictureFormat(*data));
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
 }
 
 QPixmap Transparent(const QImage& image) {

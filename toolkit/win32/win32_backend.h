@@ -35,6 +35,10 @@ class Win32Backend final : public Backend {
   void Beep() override;
   StartShow StartShowCommand() const override;
   std::string DecimalSeparator() const override;
+  /// Never: once the launcher's windows are destroyed, the application
+  /// window goes with the process as it would by its own destruction, and
+  /// text copied from an edit box belongs to the clipboard.
+  bool TeardownIsVisible() const override { return false; }
 
   /// The application window, owner of every window and message box.
   HWND ApplicationWindowHandle() const;

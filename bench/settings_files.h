@@ -1,0 +1,27 @@
+#pragma once
+// Settings files for the benchmarks: the launcher's keys for an ordinary
+// start (the first-run setup done, one program, no next launch date yet) at
+// the beginning or the end of a file of a given size, the rest sections of
+// keys the launcher never reads.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class KeysAt { kFirst, kLast };
+
+/// About `size` bytes of INI text (never less than the launcher's keys),
+/// lines ended by `line_end`; the program slot 0 holds `program`.
+std::string SettingsText(uint64_t size, KeysAt keys_at, const std::string& program,
+                         std::string_view line_end = "\n");
+
+/// Sizes written like "1K 10M 1G" (powers of 1024), separated by blanks or
+/// commas. Throws std::invalid_argument on anything else.
+std::vector<uint64_t> ParseSizes(std::string_view text);
+
+/// "1 KB", "10 MB": a size as ParseSizes reads it, for the table.
+std::string SizeName(uint64_t size);
+
+/// Replaces the file at `path` with `text`.
+void WriteFile(const std::string& path, const std::string& text);
