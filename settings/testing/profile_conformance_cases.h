@@ -5,9 +5,10 @@
 // Portable data, run on each target against its profile functions:
 // profile_conformance_win32_test.cpp against kernel32,
 // profile_conformance_posix_test.cpp against the engine that the Linux
-// build ships. Only what writes and reads return is compared: kernel32
-// rewrites the whole file in its own way, our engine keeps every byte that a
-// write does not change.
+// build ships. What writes and reads return is compared, and for the rows
+// that give them the file's bytes after the writes: kernel32 rewrites the
+// whole file in its own way, our engine keeps every byte that a write does
+// not change.
 
 #include <cstddef>
 #include <filesystem>
@@ -61,6 +62,8 @@ struct ProfileDeparture {
   std::vector<bool> writes_succeed;
   /// Our reads, in place of the case's; empty: as kernel32's.
   std::vector<ProfileRead> reads;
+  /// The bytes of our file after the writes; nothing: as kernel32's.
+  std::optional<std::string> file_after = std::nullopt;
 };
 
 struct ProfileCase {
@@ -81,6 +84,9 @@ struct ProfileCase {
   std::vector<ProfileRead> reads;      // then these
   ProfilePlace place;
   std::optional<ProfileDeparture> ours;
+  /// The file's bytes after the writes, as kernel32 leaves them; nothing:
+  /// not compared.
+  std::optional<std::string> file_after;
 };
 
 /// Lays out the case's place in `folder` (a fresh, writable one) and gives
