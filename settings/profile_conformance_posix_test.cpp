@@ -1,11 +1,12 @@
 // The profile conformance table run against the engine that the Linux build
 // ships (SystemProfileStore: ini_text on the file layer of ini_file_posix),
 // on real files. A case where our engine departs from kernel32 must give the
-// departure's results.
+// departure's results, its file's bytes included.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ const std::vector<ProfileRead>& ExpectedReads(const ProfileCase& c) {
   return c.ours && !c.ours->reads.empty() ? c.ours->reads : c.reads;
 }
 
+const std::optional<std::string>& ExpectedFile(const ProfileCase& c) {
+  return c.ours && c.ours->file_after ? c.ours->file_after : c.file_after;
+}
+
 std::vector<bool> MakeWrites(const ProfileCase& c, const std::string& path) {
   std::vector<bool> results;
   for (const ProfileWrite& step : c.writes) {
@@ -47,7 +52,8 @@ TEST_P(ProfileConformance, OwnEngine) {
   if (c.ours) {
     ASSERT_FALSE(c.ours->reason.empty()) << "a departure says why";
     ASSERT_TRUE(c.ours->writes_succeed.empty() || c.ours->writes_succeed.size() == c.writes.size());
-    ASSERT_TRUE(ExpectedWrites(c) != KernelWrites(c) || ExpectedReads(c) != c.reads)
+    ASSERT_TRUE(ExpectedWrites(c) != KernelWrites(c) || ExpectedReads(c) != c.reads ||
+                ExpectedFile(c) != c.file_after)
         << "a departure gives other results than kernel32";
   }
   TempDir dir;
@@ -76,6 +82,9 @@ TEST_P(ProfileConformance, OwnEngine) {
     EXPECT_EQ(SystemProfileStore().Read(path, check.section, check.key, check.fallback),
               check.expected.value_or(check.fallback))
         << "[" << check.section << "] " << check.key;
+  }
+  if (ExpectedFile(c)) {
+    EXPECT_EQ(TempDir::ReadFile(path), *ExpectedFile(c)) << "the file's bytes";
   }
 }
 

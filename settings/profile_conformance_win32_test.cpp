@@ -1,11 +1,13 @@
 // The profile conformance table run against kernel32's profile functions
 // (through the Windows SystemProfileStore), on real files: every case must
 // give kernel32's results, its departures included, which shows that our
-// engine departs there from what kernel32 really does.
+// engine departs there from what kernel32 really does. Where a case gives
+// the file's bytes after the writes, the file must hold them.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,10 +29,27 @@ void MarkFolderReadOnly(const std::string& path, bool read_only) {
             0);
 }
 
+// Whether the case passes or expects characters beyond ASCII, which the A
+// functions take and give in the ANSI code page.
+bool HasAnsiText(const ProfileCase& c) {
+  auto beyond_ascii = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+  };
+  return std::any_of(c.writes.begin(), c.writes.end(),
+                     [&](const ProfileWrite& step) { return beyond_ascii(step.value); }) ||
+         std::any_of(c.reads.begin(), c.reads.end(), [&](const ProfileRead& check) {
+           return beyond_ascii(check.expected.value_or(check.fallback));
+         });
+}
+
 class ProfileConformance : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(ProfileConformance, Kernel32) {
   const ProfileCase& c = Cases()[GetParam()];
+  if (HasAnsiText(c) && GetACP() != 1252) {
+    GTEST_SKIP() << "the case's results are those of the ANSI code page 1252, not " << GetACP();
+  }
   TempDir dir;
   std::string path = LayOutProfileCase(c, dir.path());
   ProfileStore& store = SystemProfileStore();
@@ -44,6 +63,9 @@ TEST_P(ProfileConformance, Kernel32) {
     EXPECT_EQ(store.Read(path, check.section, check.key, check.fallback),
               check.expected.value_or(check.fallback))
         << "[" << check.section << "] " << check.key;
+  }
+  if (c.file_after) {
+    EXPECT_EQ(TempDir::ReadFile(path), *c.file_after) << "the file's bytes";
   }
   store.Flush(path);
 }

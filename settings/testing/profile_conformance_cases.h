@@ -5,14 +5,20 @@
 // Portable data, run on each target against its profile functions:
 // profile_conformance_win32_test.cpp against kernel32,
 // profile_conformance_posix_test.cpp against the engine that the Linux
-// build ships. Only what writes and reads return is compared: kernel32
-// rewrites the whole file in its own way, our engine keeps every byte that a
-// write does not change.
+// build ships. What writes and reads return is compared, and for the rows
+// that give them the file's bytes after the writes: kernel32 rewrites the
+// whole file in its own way, our engine keeps every byte that a write does
+// not change.
+//
+// Kernel32's results of a row that holds characters beyond ASCII are those
+// of the ANSI code page 1252 (wine's under an English or C locale).
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -61,6 +67,8 @@ struct ProfileDeparture {
   std::vector<bool> writes_succeed;
   /// Our reads, in place of the case's; empty: as kernel32's.
   std::vector<ProfileRead> reads;
+  /// The bytes of our file after the writes; nothing: as kernel32's.
+  std::optional<std::string> file_after = std::nullopt;
 };
 
 struct ProfileCase {
@@ -81,6 +89,9 @@ struct ProfileCase {
   std::vector<ProfileRead> reads;      // then these
   ProfilePlace place;
   std::optional<ProfileDeparture> ours;
+  /// The file's bytes after the writes, as kernel32 leaves them; nothing:
+  /// not compared.
+  std::optional<std::string> file_after;
 };
 
 /// Lays out the case's place in `folder` (a fresh, writable one) and gives
@@ -109,8 +120,8 @@ inline std::string LayOutProfileCase(const ProfileCase& c, const std::filesystem
   return path;
 }
 
-/// The table.
-inline const std::vector<ProfileCase>& ProfileConformanceCases() {
+/// The rows of 8-bit text.
+inline std::vector<ProfileCase> ProfileTextCases() {
   using namespace std::string_literals;
   auto letters = [](std::size_t count) {
     std::string text(count, ' ');
@@ -123,7 +134,7 @@ inline const std::vector<ProfileCase>& ProfileConformanceCases() {
     text.front() = text.back() = '"';
     return text;
   };
-  static const std::vector<ProfileCase> cases = {
+  std::vector<ProfileCase> cases = {
       {"BlanksAroundNamesAndValues",
        " [ First ] \r\n  First  =  No  \r\n[\tNext\t]\r\n\tDate\t=\t1/2/03\t\r\n",
        {},
@@ -390,5 +401,247 @@ inline const std::vector<ProfileCase>& ProfileConformanceCases() {
                         {false, false},
                         {{"A", "x", "1"}, {"B", "y", {}}}}},
   };
+  return cases;
+}
+
+/// A file's bytes: `mark`, then `units` as UTF-16 code units in the byte
+/// order given.
+inline std::string Utf16FileBytes(std::string_view mark, bool big_endian,
+                                  std::u16string_view units) {
+  std::string bytes(mark);
+  for (char16_t unit : units) {
+    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes.push_back(big_endian ? high : low);
+    bytes.push_back(big_endian ? low : high);
+  }
+  return bytes;
+}
+
+/// The rows of files in the encodings that a byte-order mark names (UTF-16
+/// little- and big-endian, UTF-8), and of UTF-16 without a mark. Both engines
+/// agree on ASCII text but for the form of the lines a write adds or keeps;
+/// beyond ASCII ours gives and takes UTF-8.
+inline std::vector<ProfileCase> ProfileEncodingCases() {
+  using namespace std::string_literals;
+  struct Encoding {
+    std::string name, mark;
+    bool utf16, big_endian;
+
+    std::u16string Wide(std::string_view ascii) const { return {ascii.begin(), ascii.end()}; }
+    /// The file's bytes for ASCII text: the mark, then the text in the encoding.
+    std::string File(std::string_view ascii) const {
+      return utf16 ? Utf16FileBytes(mark, big_endian, Wide(ascii)) : mark + std::string(ascii);
+    }
+  };
+  const Encoding utf16le{"Utf16Le", "\xFF\xFE", true, false};
+  const Encoding utf16be{"Utf16Be", "\xFE\xFF", true, true};
+  const Encoding utf8{"Utf8Mark", "\xEF\xBB\xBF", false, false};
+  auto repeated = [](std::string_view piece, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+  };
+  auto repeated16 = [](std::u16string_view piece, std::size_t count) {
+    std::u16string text;
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+  };
+
+  std::vector<ProfileCase> cases;
+  // A row whose file kernel32 leaves as `kernel_file`.
+  auto add = [&cases](ProfileCase row, std::optional<std::string> kernel_file) {
+    row.file_after = std::move(kernel_file);
+    cases.push_back(std::move(row));
+  };
+
+  for (const Encoding& e : {utf16le, utf16be, utf8}) {
+    // An existing key, a new key, and a key set to the value it has.
+    add({e.name + "ReadsAndWritesKeys",
+         e.File("[A]\r\nx=1\r\ny=2\r\n[B]\r\nk=v\r\n"),
+         {{"A", "x", "3"}, {"A", "n", "new"}, {"B", "k", "v"}},
+         {{"A", "x", "3"},
+          {"A", "y", "2"},
+          {"A", "n", "new"},
+          {"B", "k", "v"},
+          {"A", "q", {}},
+          {"C", "x", {}}}},
+        e.File("[A]\r\nx=3\r\ny=2\r\nn=new\r\n[B]\r\nk=v\r\n"));
+    add({e.name + "WriteAddsSection",
+         e.File("[A]\r\nx=1\r\n"),
+         {{"B", "k", "v"}},
+         {{"B", "k", "v"}, {"A", "x", "1"}},
+         ProfilePlace::kFolder,
+         ProfileDeparture{"a new section is set off from the text before it by a blank line, in "
+                          "every encoding; kernel32 adds none",
+                          {},
+                          {},
+                          e.File("[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n")}},
+        e.File("[A]\r\nx=1\r\n[B]\r\nk=v\r\n"));
+    add({e.name + "OnlyTheMark",
+         e.File(""),
+         {{"A", "x", "2"}},
+         {{"A", "x", "2"}, {"A", "y", {}}},
+         ProfilePlace::kFolder,
+         ProfileDeparture{"a file without a line yet gets LF line endings, as a new file does; "
+                          "kernel32 writes CRLF. Both keep the mark",
+                          {},
+                          {},
+                          e.File("[A]\nx=2\n")}},
+        e.File("[A]\r\nx=2\r\n"));
+    add({e.name + "WriteKeepsTheFormOfOtherLines",
+         e.File("[A]\nx = 1\n\ny=2\n\n[B]\nk=v\n"),
+         {{"A", "x", "2"}},
+         {{"A", "x", "2"}, {"A", "y", "2"}, {"B", "k", "v"}},
+         ProfilePlace::kFolder,
+         ProfileDeparture{"a write changes the line of its own key and no other; kernel32 writes "
+                          "the whole file anew in its own form: CRLF line endings, no blank "
+                          "lines, no blanks around \"=\"",
+                          {},
+                          {},
+                          e.File("[A]\nx = 2\n\ny=2\n\n[B]\nk=v\n")}},
+        e.File("[A]\r\nx=2\r\ny=2\r\n[B]\r\nk=v\r\n"));
+  }
+
+  for (const Encoding& e : {utf16le, utf16be}) {
+    auto file = [&e](std::u16string_view units) {
+      return Utf16FileBytes(e.mark, e.big_endian, units);
+    };
+    const std::u16string text =
+        u"[A]\r\ny=caf\u00E9\r\nz=\u0416\r\nw=\U0001F600\r\ns=a\xD800"
+        u"b\xDC00"
+        u"\r\n";
+    add({e.name + "ValuesBeyondAscii",
+         file(text),
+         {{"A", "e", "\xE9"}, {"A", "u", "caf\xC3\xA9"}},
+         {{"A", "y", "caf\xE9"},
+          {"A", "z", "?"},
+          {"A", "w", "??"},
+          {"A", "s", "a?b?"},
+          {"A", "e", "\xE9"},
+          {"A", "u", "caf\xC3\xA9"}},
+         ProfilePlace::kFolder,
+         ProfileDeparture{
+             "values are UTF-8, the encoding of strings on Linux: a character beyond ASCII "
+             "reads as its UTF-8 and is written from it, half a surrogate pair reads as "
+             "U+FFFD, and a written byte that is no UTF-8 is stored as U+FFFD; kernel32 takes "
+             "and gives the ANSI code page, with \"?\" for what it cannot hold. Both keep half "
+             "a surrogate pair in the file",
+             {},
+             {{"A", "y", "caf\xC3\xA9"},
+              {"A", "z", "\xD0\x96"},
+              {"A", "w", "\xF0\x9F\x98\x80"},
+              {"A", "s",
+               "a\xEF\xBF\xBD"
+               "b\xEF\xBF\xBD"},
+              {"A", "e", "\xEF\xBF\xBD"},
+              {"A", "u", "caf\xC3\xA9"}},
+             file(text + u"e=\uFFFD\r\nu=caf\u00E9\r\n")}},
+        file(text + u"e=\u00E9\r\nu=caf\u00C3\u00A9\r\n"));
+    add({e.name + "LongValues",
+         file(u"[A]\r\nx=" + e.Wide(repeated("abcdefghij", 300)) + u"\r\ny=" +
+              repeated16(u"\u00E9", 3000) + u"\r\nz=" + repeated16(u"\U0001F600", 1500) + u"\r\n"),
+         {},
+         {{"A", "x", repeated("abcdefghij", 205).substr(0, 2047)},
+          {"A", "y", std::string(2047, '\xE9')},
+          {"A", "z", std::string(2047, '?')}},
+         ProfilePlace::kFolder,
+         ProfileDeparture{"the longest value a read gives is 2047 bytes of UTF-8, cut before a "
+                          "character it would split; kernel32 gives 2047 characters of the ANSI "
+                          "code page",
+                          {},
+                          {{"A", "x", repeated("abcdefghij", 205).substr(0, 2047)},
+                           {"A", "y", repeated("\xC3\xA9", 1023)},
+                           {"A", "z", repeated("\xF0\x9F\x98\x80", 511)}}}},
+        std::nullopt);
+    add({e.name + "OddLastByte",
+         file(u"[A]\r\nx=1\r\ny=1") + "2",
+         {{"A", "x", "3"}},
+         {{"A", "x", "3"}},
+         ProfilePlace::kFolder,
+         ProfileDeparture{"a last byte that makes no code unit is not read and stays in the file "
+                          "as it is; kernel32 reads it as a code unit whose other half is what "
+                          "lies in memory past the file's text, and writes that back, so what it "
+                          "reads and writes there is not fixed",
+                          {},
+                          {{"A", "x", "3"}, {"A", "y", "1"}},
+                          file(u"[A]\r\nx=3\r\ny=1") + "2"}},
+        std::nullopt);
+  }
+
+  // Without a mark, UTF-16 is 8-bit text with a NUL in every other byte,
+  // for both: no key of it can be read. Our write adds its lines after the
+  // last line break (LF, as the first line ends in a lone CR), the
+  // little-endian text's last NUL ending in one of its own.
+  const std::string unmarked_le = Utf16FileBytes("", false, u"[A]\r\nx=1\r\n");
+  const std::string unmarked_be = Utf16FileBytes("", true, u"[A]\r\nx=1\r\n");
+  for (const auto& [name, bytes, our_file, kernel_file] :
+       {std::tuple{"Utf16LeWithoutAMark"s, unmarked_le, unmarked_le + "\n\n[B]\nk=v\n",
+                   "\r\n=\r\n\r\n\r\n[B]\r\nk=v\r\n"s},
+        std::tuple{"Utf16BeWithoutAMark"s, unmarked_be, unmarked_be + "\n[B]\nk=v\n",
+                   "\r\n\r\n=\r\n\r\n[B]\r\nk=v\r\n"s}}) {
+    add({name,
+         bytes,
+         {{"B", "k", "v"}},
+         {{"A", "x", {}}, {"B", "k", "v"}},
+         ProfilePlace::kFolder,
+         ProfileDeparture{"a write keeps every byte it does not change; kernel32 writes the whole "
+                          "file anew from what it read of it, which leaves nothing of the UTF-16 "
+                          "text",
+                          {},
+                          {},
+                          our_file}},
+        kernel_file);
+  }
+
+  const std::string utf8_text =
+      "\xEF\xBB\xBF[A]\r\ny=caf\xC3\xA9\r\nz=\xD0\x96\r\nw=\xF0\x9F\x98\x80\r\ns=a\xFF\x80z\r\n";
+  add({"Utf8MarkValuesBeyondAscii",
+       utf8_text,
+       {{"A", "e", "\xE9"}, {"A", "u", "caf\xC3\xA9"}},
+       {{"A", "y", "caf\xE9"},
+        {"A", "z", "?"},
+        {"A", "w", "??"},
+        {"A", "s", "a??z"},
+        {"A", "e", "\xE9"},
+        {"A", "u", "caf\xC3\xA9"}},
+       ProfilePlace::kFolder,
+       ProfileDeparture{"a file with a UTF-8 mark is 8-bit text like any other: names and values "
+                        "are its bytes as they are, and a write keeps every byte it does not "
+                        "change; kernel32 reads and writes UTF-8 and gives and takes the ANSI code "
+                        "page (\"?\" for what that cannot hold), and it writes U+FFFD in place of "
+                        "bytes that are no UTF-8",
+                        {},
+                        {{"A", "y", "caf\xC3\xA9"},
+                         {"A", "z", "\xD0\x96"},
+                         {"A", "w", "\xF0\x9F\x98\x80"},
+                         {"A", "s", "a\xFF\x80z"},
+                         {"A", "e", "\xE9"},
+                         {"A", "u", "caf\xC3\xA9"}},
+                        utf8_text + "e=\xE9\r\nu=caf\xC3\xA9\r\n"}},
+      "\xEF\xBB\xBF[A]\r\ny=caf\xC3\xA9\r\nz=\xD0\x96\r\nw=\xF0\x9F\x98\x80\r\n"
+      "s=a\xEF\xBF\xBD\xEF\xBF\xBDz\r\ne=\xC3\xA9\r\nu=caf\xC3\x83\xC2\xA9\r\n");
+  add({"Utf8MarkLongValues",
+       "\xEF\xBB\xBF[A]\r\ny=" + repeated("\xC3\xA9", 3000) +
+           "\r\nz=" + repeated("\xF0\x9F\x98\x80", 1500) + "\r\n",
+       {},
+       {{"A", "y", std::string(2047, '\xE9')}, {"A", "z", std::string(2047, '?')}},
+       ProfilePlace::kFolder,
+       ProfileDeparture{"the longest value a read gives is 2047 bytes, taken as they are (so a "
+                        "character may be cut); kernel32 gives 2047 characters of the ANSI code "
+                        "page",
+                        {},
+                        {{"A", "y", repeated("\xC3\xA9", 1023) + "\xC3"},
+                         {"A", "z", repeated("\xF0\x9F\x98\x80", 511) + "\xF0\x9F\x98"}}}},
+      std::nullopt);
+  return cases;
+}
+
+/// The table.
+inline const std::vector<ProfileCase>& ProfileConformanceCases() {
+  static const std::vector<ProfileCase> cases = [] {
+    std::vector<ProfileCase> all = ProfileTextCases();
+    for (ProfileCase& c : ProfileEncodingCases()) all.push_back(std::move(c));
+    return all;
+  }();
   return cases;
 }
