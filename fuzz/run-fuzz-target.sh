@@ -15,8 +15,9 @@ runs=${FUZZ_RUNS:--1}
 jobs=${FUZZ_JOBS:-1}
 name=$(basename "$target")
 
-rm -rf "$work/artifacts" "$work"/fuzz-*.log
+rm -f "$work"/fuzz-*.log
 mkdir -p "$work/corpus" "$work/artifacts"
+touch "$work/started"
 # The file engine's target writes real files, each flushed to disk: in memory
 # that costs nothing, so it runs as fast as the others.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
@@ -40,7 +41,7 @@ logs=("$work/log.txt")
 [ "$jobs" -gt 1 ] && logs=("$work"/fuzz-*.log)
 executed=$(cat "${logs[@]}" | sed -n 's/^stat::number_of_executed_units: *//p' |
            awk '{ total += $1 } END { print total + 0 }')
-failed=$(find "$work/artifacts" -type f | wc -l)
+failed=$(find "$work/artifacts" -type f -newer "$work/started" | wc -l)
 elapsed=$(( $(date +%s) - start ))
 if [ "$status" -ne 0 ] || [ "$failed" -ne 0 ]; then
   tail -n 60 "${logs[@]}" >&2
