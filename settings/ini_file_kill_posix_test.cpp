@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <set>
@@ -44,6 +45,16 @@ std::string MakeSettingsText(char fill) {
   return text + "[today]\nprogram=/usr/bin/true\n";
 }
 
+// The file's bytes, read in large blocks: in a build without optimisation a
+// byte-wise read of megabytes would take longer than the kills.
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, in.gcount());
+  return bytes;
+}
+
 const std::string& SettingsText(char fill) {
   static const std::string a = MakeSettingsText('a'), b = MakeSettingsText('b');
   return fill == 'a' ? a : b;
@@ -57,7 +68,11 @@ class KilledWriter : public ::testing::Test {
   }
 
   // The letter the big value is made of now.
-  char Fill() const { return SystemProfileStore().Read(file_, "Big", "value", "?").front(); }
+  char Fill() const {
+    const std::string text = ReadBytes(file_);
+    const std::size_t value = text.find("[Big]\nvalue=");
+    return value == std::string::npos ? '?' : text[value + 12];
+  }
   static char Other(char fill) { return fill == 'a' ? 'b' : 'a'; }
 
   // Starts a process that makes the big value of the other letter.
@@ -123,7 +138,7 @@ TEST_F(KilledWriter, LeavesTheOldOrTheNewWholeFile) {
   for (int i = 0; i < kills; ++i) {
     const char fill = Fill();
     killed_running += KillAWriter();
-    std::string text = TempDir::ReadFile(file_);
+    std::string text = ReadBytes(file_);
     if (text == SettingsText(fill)) {
       ++old_kept;
     } else if (text == SettingsText(Other(fill))) {

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <set>
@@ -79,6 +80,16 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
 
 // ---------------------------------------------------------------- the path's state
 
+// A file's bytes, read in large blocks (a byte-wise read of 100 MB takes
+// long in a build without optimisation).
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, in.gcount());
+  return bytes;
+}
+
 // What lies at the settings path: its kind, where a link points and the
 // bytes of the regular file it ends in.
 struct Snapshot {
@@ -93,7 +104,7 @@ Snapshot SnapshotOf(const std::string& path) {
   std::error_code error;
   snapshot.kind = fs::symlink_status(path, error).type();
   if (snapshot.kind == fs::file_type::symlink) snapshot.link_target = fs::read_symlink(path, error);
-  if (fs::is_regular_file(fs::status(path, error))) snapshot.bytes = TempDir::ReadFile(path);
+  if (fs::is_regular_file(fs::status(path, error))) snapshot.bytes = ReadBytes(path);
   return snapshot;
 }
 
@@ -259,7 +270,11 @@ TEST_P(HostileFile, NeverCrashesNeverHangsLosesNothing) {
   options.script = ScriptFor(row.expect);
   options.limit = row.limit;
   if (row.unprivileged) options.prefix.assign(std::begin(kUnprivileged), std::end(kUnprivileged));
+  const auto start = std::chrono::steady_clock::now();
   const LaunchOutcome outcome = launcher_->Run(options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "the start took " << seconds << " s\n";
 
   ASSERT_FALSE(outcome.hung) << "still running after " << row.limit.count() << " s";
   EXPECT_TRUE(outcome.EndedCleanly()) << "exit code " << outcome.exit_code << "\n"
@@ -359,7 +374,7 @@ const Row kRows[] = {
     {"HundredMegabytes", Expect::kLaunch,
      [](HostileFile& t) {
        std::string text = t.SetUpDone("[Bulk]\n");
-       const std::string line = std::string(90, 'v');
+       const std::string line = std::string(4000, 'v');
        text.reserve(101 << 20);
        for (int i = 0; text.size() < (100u << 20); ++i) {
          text += "k" + std::to_string(i) + "=" + line + "\n";
