@@ -95,7 +95,7 @@ class ManyLaunchers : public ::testing::Test {
     }
     // The started programs run detached: wait until their records stop growing.
     Round round;
-    for (int quiet = 0, waited = 0; quiet < 25 && waited < 1000; ++waited) {
+    for (int quiet = 0, waited = 0; quiet < 50 && waited < 1500; ++waited) {
       std::this_thread::sleep_for(20ms);
       Round now{LineCount(opener_ + ".log") - rotations, LineCount(program_ + ".log") - repeats};
       quiet = now.rotation_launches == round.rotation_launches &&
@@ -134,16 +134,23 @@ TEST_F(ManyLaunchers, ThirtyAtOnceKeepEveryKeyAndLeaveNoDebris) {
   const int rounds = Rounds();
   std::vector<std::size_t> rotation_launches;
   for (int r = 0; r < rounds; ++r) {
-    // A day of its own for each round: its first starts make the rotation launch.
+    // Each round on the day after the last, so that every round begins with
+    // the next launch date at today and its first starts make the rotation
+    // launch.
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::year{2030} / 1 / 1} +
+                                           std::chrono::days{r}};
     char day[32];
-    std::snprintf(day, sizeof day, "2030-%02d-%02d 12:00:00", 1 + r / 28, 1 + r % 28);
+    std::snprintf(day, sizeof day, "%04d-%02u-%02u 12:00:00", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
     Round round = RunRound(day);
     rotation_launches.push_back(round.rotation_launches);
     std::cout << "round " << r + 1 << ": " << round.rotation_launches << " rotation launch(es), "
               << round.repeat_launches << " repeat launch(es), "
-              << kLaunchers - round.rotation_launches - round.repeat_launches
+              << kLaunchers - static_cast<long>(round.rotation_launches + round.repeat_launches)
               << " start(s) that launched nothing\n";
     EXPECT_GE(round.rotation_launches, 1u) << "the day's first starts make a rotation launch";
+    // With the next launch date at today, no start writes it back to today,
+    // so none can make a repeat launch and then a rotation launch as well.
     EXPECT_LE(round.rotation_launches + round.repeat_launches, std::size_t{kLaunchers})
         << "no start launches twice";
     ExpectTheFileWhole();
