@@ -1,9 +1,9 @@
 # The two commands of the README: `make run` and `make test`. Each test
 # target is a CMake workflow preset (CMakePresets.json): configure, build and
 # test one tree. `make bench` measures starts (bench/README.md), and is never
-# part of `make test`.
-.PHONY: all deps run test test-linux test-sanitize test-windows build-linux build-windows \
-        check-format bench clean
+# part of `make test`; `make long` runs the long reliability proofs.
+.PHONY: all deps run test test-linux test-sanitize test-windows test-fuzz build-linux build-windows \
+        build-fuzz check-format bench fuzz long-kills long-launchers long clean
 
 all: build-linux
 
@@ -21,7 +21,7 @@ build-windows: deps
 run: build-linux
 	@scripts/run-launcher.sh build/linux
 
-test: test-linux test-sanitize test-windows
+test: test-linux test-sanitize test-windows test-fuzz
 
 test-linux: deps
 	cmake --workflow --preset linux
@@ -44,6 +44,39 @@ bench: deps
 	cmake --preset bench-windows
 	cmake --build --preset bench-windows
 	bench/run-bench.sh
+
+# The fuzz targets (fuzz/): CI runs each for seconds on its seed corpus;
+# `make fuzz` runs each for long, FUZZ_JOBS processes side by side, until
+# FUZZ_RUNS inputs have run or FUZZ_SECONDS have passed.
+FUZZ_RUNS ?= 10000000
+FUZZ_SECONDS ?= 3600
+FUZZ_JOBS ?= 6
+
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+test-fuzz: build-fuzz
+	ctest --preset fuzz
+	@cat build/fuzz/fuzz/work/*/summary.txt
+
+fuzz: build-fuzz
+	FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) \
+	  ctest --preset fuzz --parallel 1 --timeout $$(( $(FUZZ_SECONDS) + 600 ))
+	@cat build/fuzz/fuzz/work/*/summary.txt
+
+# The long runs of the reliability tests, on the Linux tree.
+KILLS ?= 1000
+ROUNDS ?= 30
+
+long-kills: build-linux
+	TOLVANE_KILLS=$(KILLS) build/linux/settings/settings_tests --gtest_filter='KilledWriter.*'
+
+long-launchers: build-linux
+	TOLVANE_LAUNCHER_ROUNDS=$(ROUNDS) build/linux/app/e2e/reliability/launcher_reliability_e2e_tests \
+	  --gtest_filter='ManyLaunchers*'
+
+long: fuzz long-kills long-launchers
 
 clean:
 	rm -rf build

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang-format
   googletest libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   qt6-base-dev libgl-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
