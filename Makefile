@@ -70,7 +70,7 @@ KILLS ?= 1000
 ROUNDS ?= 30
 
 long-kills: build-linux
-	TOLVANE_KILLS=$(KILLS) build/linux/settings/settings_tests --gtest_filter='KilledWriter.*'
+	TOLVANE_KILLS=$(KILLS) build/linux/settings/settings_tests --gtest_filter='*KilledWriter*'
 
 long-launchers: build-linux
 	TOLVANE_LAUNCHER_ROUNDS=$(ROUNDS) build/linux/app/e2e/reliability/launcher_reliability_e2e_tests \

@@ -22,6 +22,7 @@
 
 #include "settings/ini_file_posix.h"
 #include "settings/profile_store.h"
+#include "settings/replacement_file_posix.h"
 #include "settings/testing/temp_dir.h"
 
 namespace {
@@ -163,7 +164,17 @@ TEST_F(KilledWriter, LeavesTheOldOrTheNewWholeFile) {
   EXPECT_GT(new_kept, 0);
 }
 
-TEST_F(KilledWriter, TheNextWriteLeavesNoTemporaryFile) {
+// Where the file system offers files without a name, a killed writer leaves
+// nothing in the folder at all; named replacement files (the fallback) can
+// be left behind by a kill, and the next write sweeps them away.
+class KilledWriterOfNamedFiles : public KilledWriter, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { AllowUnnamedReplacementFiles(!GetParam()); }
+  void TearDown() override { AllowUnnamedReplacementFiles(true); }
+};
+
+TEST_P(KilledWriterOfNamedFiles, TheNextWriteLeavesNoTemporaryFile) {
+  const bool named_only = GetParam();
   const int kills = Kills();
   int debris_after_kill = 0, last = -1;
   for (int i = 0; i < kills; ++i) {
@@ -175,11 +186,19 @@ TEST_F(KilledWriter, TheNextWriteLeavesNoTemporaryFile) {
     ASSERT_TRUE(left.empty()) << "after kill " << i + 1 << " the next write left " << left.front()
                               << " (and " << left.size() - 1 << " more)";
   }
-  std::cout << "a temporary file lay in the folder after " << debris_after_kill << " of " << kills
+  std::cout << (named_only ? "named" : "unnamed where possible") << ": a temporary file lay in "
+            << "the folder after " << debris_after_kill << " of " << kills
             << " kills, after none of the next writes\n";
-  EXPECT_GT(debris_after_kill, 0) << "some kills hit a writer while it wrote its temporary file";
+  if (named_only) {
+    EXPECT_GT(debris_after_kill, 0) << "some kills hit a writer while it wrote its temporary file";
+  }
   EXPECT_EQ(SystemProfileStore().Read(file_, "Mark", "kill", ""), std::to_string(last));
   EXPECT_EQ(SystemProfileStore().Read(file_, "today", "program", ""), "/usr/bin/true");
 }
+
+INSTANTIATE_TEST_SUITE_P(ReplacementFiles, KilledWriterOfNamedFiles, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "NamedOnly" : "UnnamedWherePossible";
+                         });
 
 }  // namespace
