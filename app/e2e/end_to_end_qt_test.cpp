@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/e2e/launcher_environment_posix.h"
 #include "settings/testing/temp_dir.h"
 
 extern char** environ;
@@ -87,19 +88,7 @@ class LauncherProcessTest : public ::testing::Test {
     if (day) command.insert(command.end(), {"faketime", day});
     command.push_back(launcher);
 
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-      std::string variable = *entry;
-      if (variable.rfind("QT_", 0) == 0 || variable.rfind("DISPLAY=", 0) == 0 ||
-          variable.rfind("WAYLAND_DISPLAY=", 0) == 0 || variable.rfind("ASAN_OPTIONS=", 0) == 0) {
-        continue;
-      }
-      environment.push_back(variable);
-    }
-    // faketime preloads itself ahead of a sanitizer build's runtime.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                          "verify_asan_link_order=0");
+    std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
     if (display) {
       environment.push_back("QT_QPA_PLATFORM=offscreen");
       environment.push_back(std::string("QT_PLUGIN_PATH=") + TOLVANE_PLUGIN_PATH);

@@ -10,28 +10,17 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/e2e/launcher_environment_posix.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The test's own environment without what would reach a real display or
-// carry the test's sanitizer settings.
+// The test's own environment, on Qt's offscreen platform with the test plugin.
 std::vector<std::string> BaseEnvironment() {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string variable = *entry;
-    if (variable.rfind("QT_", 0) == 0 || variable.rfind("DISPLAY=", 0) == 0 ||
-        variable.rfind("WAYLAND_DISPLAY=", 0) == 0 || variable.rfind("ASAN_OPTIONS=", 0) == 0) {
-      continue;
-    }
-    environment.push_back(variable);
-  }
-  // faketime preloads itself ahead of a sanitizer build's runtime.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                        "verify_asan_link_order=0");
+  std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
   environment.push_back("QT_QPA_PLATFORM=offscreen");
   environment.push_back(std::string("QT_PLUGIN_PATH=") + TOLVANE_PLUGIN_PATH);
   return environment;
