@@ -130,8 +130,9 @@ class Case {
 
     const bool written = SystemProfileStore().Write(path_, s.section, s.key, s.value);
     if (!converted || ascii) {
-      Require(written == Writable(s.section, s.key),
-              "a write succeeds exactly when its names fit on one line");
+      Require(written == WriteAccepted(s.section, s.key, s.value),
+              "a write succeeds exactly when its names fit on one line and its key line would "
+              "not read as a section line");
     }
     if (!written) Require(Bytes(file_) == before, "a refused write leaves the file");
     if (!exists_ && written) {

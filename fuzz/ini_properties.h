@@ -59,6 +59,18 @@ inline bool Writable(std::string_view section, std::string_view key) {
   return !HoldsLineBreak(CallerForm(section)) && !HoldsLineBreak(CallerForm(key));
 }
 
+/// Whether a write of this key and value is taken: its names fit on one
+/// line, and its key line would not read as a section line (a key that
+/// starts with "[", with a "]" in the key or in the value as written, which
+/// ends at its first line break or NUL).
+inline bool WriteAccepted(std::string_view section, std::string_view key, std::string_view value) {
+  if (!Writable(section, key)) return false;
+  std::string_view k = CallerForm(key);
+  std::string_view written = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
+  return k.empty() || k.front() != '[' ||
+         (k.find(']') == std::string_view::npos && written.find(']') == std::string_view::npos);
+}
+
 /// Whether a key written under these names is found again under them: the
 /// key line's name must not end early at an "=" of the key; the line must
 /// not start with "[", where a "]" of the value would make it a section

@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   CheckRead(text, section, key);
   std::optional<std::string> written = WithIniValue(text, section, key, value);
-  Require(written.has_value() == Writable(section, key),
-          "a write is refused exactly when a name holds a line break");
+  Require(written.has_value() == WriteAccepted(section, key, value),
+          "a write is refused exactly when a name holds a line break or the key line would read "
+          "as a section line");
   if (!written || !NamesRoundTrip(section, key)) return 0;
 
   CheckRead(*written, section, key);
