@@ -20,6 +20,7 @@
 
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/testing/event_log.h"
+#include "toolkit/testing/input_scene.h"
 
 namespace {
 
@@ -102,44 +103,15 @@ TEST(QtInputRules, OnlyBecomingMinimisedIsAMinimizeRequest) {
 
 // ---------------------------------------------------------------- real widgets
 
-WindowParams Frame(const std::string& name, int left) {
-  WindowParams params;
-  params.name = name;
-  params.caption = name;
-  params.left = left;
-  params.top = 100;
-  params.width = 260;
-  params.height = 140;
-  params.size_is_client = true;
-  return params;
-}
-
-ControlParams Control(ControlKind kind, const std::string& name, int top) {
-  ControlParams params;
-  params.kind = kind;
-  params.name = name;
-  params.bounds = {8, top, 120, 22};
-  params.text = kind == ControlKind::kBitBtn ? name : "";
-  return params;
-}
-
 // Two windows: frmOther on screen first, then frmTest in front of it, the
 // active window, with the focus on First.
-class QtInput : public ::testing::Test {
+class QtInput : public InputScene {
  protected:
   void SetUp() override { Open(); }
-  void TearDown() override { Close(); }
 
   /// Makes both windows afresh; the log starts empty.
   void Open() {
-    Close();
-    first_events_.takes_keys = false;
-    first_events_.rejects_characters = false;
-    other_ = backend_.CreateWindowPeer(Frame("frmOther", 420), other_events_);
-    window_ = backend_.CreateWindowPeer(Frame("frmTest", 120), window_events_);
-    first_ = window_->CreateControl(Control(ControlKind::kEdit, "First", 8), first_events_);
-    second_ = window_->CreateControl(Control(ControlKind::kEdit, "Second", 38), second_events_);
-    button_ = window_->CreateControl(Control(ControlKind::kBitBtn, "Button", 68), button_events_);
+    MakeScene(backend_, /*size_is_client=*/true);
     other_->Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Other()));
     window_->Show();
@@ -149,42 +121,13 @@ class QtInput : public ::testing::Test {
     ASSERT_EQ(QApplication::focusWidget(), First());
     log_.clear();
   }
-  void Close() {
-    // Controls go before their window; the log is not read after this.
-    first_.reset();
-    second_.reset();
-    button_.reset();
-    window_.reset();
-    other_.reset();
-  }
-
   QWidget* Window() const { return dynamic_cast<QWidget*>(window_.get()); }
   QWidget* Other() const { return dynamic_cast<QWidget*>(other_.get()); }
   QLineEdit* First() const { return dynamic_cast<QLineEdit*>(first_.get()); }
   QLineEdit* Second() const { return dynamic_cast<QLineEdit*>(second_.get()); }
   QPushButton* Button() const { return dynamic_cast<QPushButton*>(button_.get()); }
 
-  /// The close and minimise requests the log holds.
-  std::vector<std::string> Requests() const {
-    std::vector<std::string> requests;
-    for (const std::string& line : log_) {
-      if (line.ends_with("Requested")) requests.push_back(line);
-    }
-    return requests;
-  }
-
   QtBackend backend_;
-  EventLog log_;
-  LoggingWindowEvents window_events_{"frmTest", log_};
-  LoggingWindowEvents other_events_{"frmOther", log_};
-  LoggingControlEvents first_events_{"First", log_};
-  LoggingControlEvents second_events_{"Second", log_};
-  LoggingControlEvents button_events_{"Button", log_};
-  std::unique_ptr<WindowPeer> other_;
-  std::unique_ptr<WindowPeer> window_;
-  std::unique_ptr<ControlPeer> first_;
-  std::unique_ptr<ControlPeer> second_;
-  std::unique_ptr<ControlPeer> button_;
 };
 
 // ---------------------------------------------------------------- focus

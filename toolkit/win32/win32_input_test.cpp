@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "toolkit/testing/event_log.h"
+#include "toolkit/testing/input_scene.h"
 #include "toolkit/win32/form_window.h"
 #include "toolkit/win32/testing/win32_test_support.h"
 
@@ -24,46 +25,15 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-WindowParams Frame(const std::string& name, int left) {
-  WindowParams params;
-  params.name = name;
-  params.caption = name;
-  params.left = left;
-  params.top = 100;
-  params.width = 260;
-  params.height = 140;
-  return params;
-}
-
-ControlParams Control(ControlKind kind, const std::string& name, int top) {
-  ControlParams params;
-  params.kind = kind;
-  params.name = name;
-  params.bounds = {8, top, 120, 22};
-  params.text = kind == ControlKind::kBitBtn ? name : "";
-  return params;
-}
-
 // Two windows: frmOther on screen first, then frmTest in front of it, the
 // active window, with the focus on First.
-class Win32Input : public ::testing::Test {
+class Win32Input : public InputScene {
  protected:
   void SetUp() override { Open(); }
 
   /// Makes both windows afresh; the log starts empty.
   void Open() {
-    first_.reset();
-    second_.reset();
-    button_.reset();
-    window_.reset();
-    other_.reset();
-    first_events_.takes_keys = false;
-    first_events_.rejects_characters = false;
-    other_ = backend_.CreateWindowPeer(Frame("frmOther", 420), other_events_);
-    window_ = backend_.CreateWindowPeer(Frame("frmTest", 120), window_events_);
-    first_ = window_->CreateControl(Control(ControlKind::kEdit, "First", 8), first_events_);
-    second_ = window_->CreateControl(Control(ControlKind::kEdit, "Second", 38), second_events_);
-    button_ = window_->CreateControl(Control(ControlKind::kBitBtn, "Button", 68), button_events_);
+    MakeScene(backend_, /*size_is_client=*/false);
     other_->Show();
     window_->Show();
     first_->SetFocus();
@@ -79,16 +49,6 @@ class Win32Input : public ::testing::Test {
   HWND Second() const { return ChildAt(Window(), 10, 40); }
   HWND Button() const { return ChildAt(Window(), 10, 70); }
 
-  /// The close and minimise requests the log holds; where the focus goes
-  /// when a window is minimised is the system's business.
-  std::vector<std::string> Requests() const {
-    std::vector<std::string> requests;
-    for (const std::string& line : log_) {
-      if (line.ends_with("Requested")) requests.push_back(line);
-    }
-    return requests;
-  }
-
   /// A left click as the mouse makes it, handled at once.
   static void Click(HWND control) {
     SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
@@ -96,17 +56,6 @@ class Win32Input : public ::testing::Test {
   }
 
   Win32Backend backend_{GetModuleHandleA(nullptr)};
-  EventLog log_;
-  LoggingWindowEvents window_events_{"frmTest", log_};
-  LoggingWindowEvents other_events_{"frmOther", log_};
-  LoggingControlEvents first_events_{"First", log_};
-  LoggingControlEvents second_events_{"Second", log_};
-  LoggingControlEvents button_events_{"Button", log_};
-  std::unique_ptr<WindowPeer> other_;
-  std::unique_ptr<WindowPeer> window_;
-  std::unique_ptr<ControlPeer> first_;
-  std::unique_ptr<ControlPeer> second_;
-  std::unique_ptr<ControlPeer> button_;
 };
 
 // ---------------------------------------------------------------- focus
