@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/e2e/launcher_environment_posix.h"
+#include "app/e2e/settings_text.h"
 #include "settings/testing/temp_dir.h"
 
 extern char** environ;
@@ -35,20 +36,7 @@ struct Outcome {
 
 // The value of a key in INI text, or "<missing>".
 std::string IniValue(const std::string& text, const std::string& section, const std::string& key) {
-  std::string current;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-    start = end == std::string::npos ? text.size() : end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
-      current = line.substr(1, line.size() - 2);
-    } else if (current == section && line.rfind(key + "=", 0) == 0) {
-      return line.substr(key.size() + 1);
-    }
-  }
-  return "<missing>";
+  return Lookup(text, section, key).value_or("<missing>");
 }
 
 size_t LineCount(const std::string& file) {

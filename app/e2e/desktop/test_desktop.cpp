@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/e2e/settings_text.h"
+
 extern char** environ;
 
 namespace {
@@ -276,21 +278,7 @@ size_t LauncherCopy::Starts(const std::string& name, size_t expected) const {
 }
 
 std::string LauncherCopy::Setting(const std::string& section, const std::string& key) const {
-  std::string text = TempDir::ReadFile(settings);
-  std::string current;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-    start = end == std::string::npos ? text.size() : end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
-      current = line.substr(1, line.size() - 2);
-    } else if (current == section && StartsWith(line, key + "=")) {
-      return line.substr(key.size() + 1);
-    }
-  }
-  return "<missing>";
+  return Lookup(TempDir::ReadFile(settings), section, key).value_or("<missing>");
 }
 
 Environment LauncherCopy::Driver(const std::string& script) const {

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/e2e/reliability/launcher_process.h"
-#include "app/e2e/reliability/settings_text.h"
+#include "app/e2e/settings_text.h"
 
 namespace {
 
