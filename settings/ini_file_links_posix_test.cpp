@@ -15,6 +15,7 @@
 #include <string>
 
 #include "settings/ini_file_posix.h"
+#include "settings/testing/file_attributes_posix.h"
 #include "settings/testing/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -35,42 +36,25 @@ struct stat StatusOf(const std::string& path) {
   return status;
 }
 
-std::string Attribute(const std::string& path, const char* name) {
-  char value[512];
-  ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
-  return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
-}
-
 TEST(IniFileAttributes, ExtendedAttributesAndAclStay) {
   TempDir dir;
   std::string file = dir.File("loader.ini");
   TempDir::WriteFile(file, "[A]\nx=1\n");
   ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
-  // Owner rw, user 4321 rw, group r, mask rw, others nothing (the kernel's
-  // form of an access ACL).
-  struct Entry {
-    std::uint16_t tag, perm;
-    std::uint32_t id;
-  };
-  const Entry entries[] = {{0x01, 6, 0xFFFFFFFF},
-                           {0x02, 6, 4321},
-                           {0x04, 4, 0xFFFFFFFF},
-                           {0x10, 6, 0xFFFFFFFF},
-                           {0x20, 0, 0xFFFFFFFF}};
-  std::uint32_t version = 2;
-  std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
-  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  const std::string acl = SampleAcl();
   if (::setxattr(file.c_str(), "user.origin", "by hand", 7, 0) != 0 ||
       ::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
     GTEST_SKIP() << "the temporary folder's file system has no user attributes or ACLs";
   }
   ino_t before = StatusOf(file).st_ino;
+  // The ACL's mask is the group's bits of the mode now.
+  const mode_t mode = StatusOf(file).st_mode & 07777;
 
   ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "2"));
   EXPECT_NE(StatusOf(file).st_ino, before);  // replaced, yet:
   EXPECT_EQ(Attribute(file, "user.origin"), "by hand");
   EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
-  EXPECT_EQ(StatusOf(file).st_mode & 07777, 0660u);
+  EXPECT_EQ(StatusOf(file).st_mode & 07777, mode);
   EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=2\n");
 }
 

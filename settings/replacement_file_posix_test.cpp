@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/testing/file_attributes_posix.h"
 #include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
 
@@ -91,30 +92,6 @@ TEST_P(ReplacementFileTest, TakenNameIsRefusedAndNothingIsLeft) {
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->TakeFreeName());
   EXPECT_EQ(Entries(dir_.path()), (std::set<std::string>{"loader.ini", "new.ini"}));
-}
-
-// An access ACL (the kernel's xattr form): owner rw, user 1234 r, group r,
-// mask r, others nothing.
-std::string SampleAcl() {
-  struct Entry {
-    std::uint16_t tag, perm;
-    std::uint32_t id;
-  };
-  const Entry entries[] = {{0x01, 6, 0xFFFFFFFF},
-                           {0x02, 4, 1234},
-                           {0x04, 4, 0xFFFFFFFF},
-                           {0x10, 4, 0xFFFFFFFF},
-                           {0x20, 0, 0xFFFFFFFF}};
-  std::uint32_t version = 2;
-  std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
-  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
-  return acl;
-}
-
-std::string Attribute(const std::string& path, const char* name) {
-  char value[512];
-  ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
-  return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
 }
 
 TEST_P(ReplacementFileTest, KeepsModeExtendedAttributesAndAcl) {
