@@ -165,7 +165,7 @@ class TableReporter : public benchmark::BenchmarkReporter {
         continue;
       }
       double file = run.counters.at("file");
-      std::printf("| %s | %s | %.2f | %.2f |  | %s | %s |  |  |  |\n", name.c_str(),
+      std::printf("| %s | %s | %.2f | %.2f |  | %s | %s |  |  |  |  |  |\n", name.c_str(),
                   program.c_str(), run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(),
                   BytesOfFile(run.counters.at("read"), file).c_str(),
                   BytesOfFile(run.counters.at("written"), file).c_str());

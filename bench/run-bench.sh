@@ -63,7 +63,7 @@ bench="$linux/bench/start_bench"
 common=(--log "$log" --goals "$goals")
 
 echo "Linux starts ..." >&2
-"$bench" linux --launcher "$linux/app/tolvane-loader" \
+"$bench" linux --launcher "$linux/app/tolvane-loader" --start-floor "$linux/bench/start_floor_qt" \
   --toolkit-floor "$linux/bench/toolkit_floor_qt" --job-floor "$linux/bench/job_floor_qt" \
   --work "$out/work" --rounds "$rounds" --warmup "$warmup" "${common[@]}" >>"$rows"
 
@@ -80,6 +80,7 @@ wine "$windows/bench/bench_idle_win32.exe" >/dev/null 2>&1 &
 idle_pid=$!
 sleep 2
 "$bench" wine --launcher "$windows/app/tolvane-loader.exe" \
+  --start-floor "$windows/bench/start_floor_win32.exe" \
   --toolkit-floor "$windows/bench/toolkit_floor_win32.exe" \
   --job-floor "$windows/bench/job_floor_win32.exe" \
   --started "$windows/bench/bench_nothing_win32.exe" \
@@ -88,8 +89,8 @@ wineserver -k >/dev/null 2>&1 || true
 idle_pid=""
 
 echo "Settings file sizes ..." >&2
-"$bench" sizes --launcher "$linux/app/tolvane-loader" \
-  --toolkit-floor "$linux/bench/toolkit_floor_qt" --job-floor "$linux/bench/job_floor_qt" \
+"$bench" sizes --launcher "$linux/app/tolvane-loader" --start-floor "$linux/bench/start_floor_qt" \
+  --toolkit-floor "$linux/bench/toolkit_floor_qt" \
   --sizes "$sizes" --work "$out/work" --rounds "$size_rounds" --warmup "$size_warmup" \
   "${common[@]}" >>"$rows"
 

@@ -9,10 +9,11 @@ namespace {
 std::string LauncherKeys(const std::string& program, std::string_view line_end) {
   std::string text;
   for (std::string_view line : {std::string_view("[First]"), std::string_view("First=No"),
-                                std::string_view("[Programs]"), std::string_view("Total=0")}) {
+                                std::string_view("[Programs]"), std::string_view("Total=1")}) {
     text.append(line).append(line_end);
   }
   text.append("0=").append(program).append(line_end);
+  text.append("1=").append(program).append(line_end);
   return text;
 }
 

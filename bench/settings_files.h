@@ -1,6 +1,7 @@
 #pragma once
 // Settings files for the benchmarks: the launcher's keys for an ordinary
-// start (the first-run setup done, one program, no next launch date yet) at
+// start (the first-run setup done, two programs, no next launch date yet, so
+// that each of the start's three writes changes the file) at
 // the beginning or the end of a file of a given size, the rest sections of
 // keys the launcher never reads.
 
@@ -12,7 +13,7 @@
 enum class KeysAt { kFirst, kLast };
 
 /// About `size` bytes of INI text (never less than the launcher's keys),
-/// lines ended by `line_end`; the program slot 0 holds `program`.
+/// lines ended by `line_end`; the program slots 0 and 1 hold `program`.
 std::string SettingsText(uint64_t size, KeysAt keys_at, const std::string& program,
                          std::string_view line_end = "\n");
 

@@ -1,10 +1,11 @@
 // Measures whole starts of the launcher against the floors, and prints the
 // rows of the benchmark's table (bench/README.md tells the columns):
 //   start_bench header
-//   start_bench linux --launcher P --toolkit-floor P --job-floor P --work DIR
-//   start_bench wine  --launcher P.exe --toolkit-floor P.exe --job-floor P.exe
-//                     --started P.exe --work DIR
-//   start_bench sizes --launcher P --toolkit-floor P --job-floor P --work DIR
+//   start_bench linux --launcher P --start-floor P --toolkit-floor P --job-floor P
+//                     --work DIR
+//   start_bench wine  --launcher P.exe --start-floor P.exe --toolkit-floor P.exe
+//                     --job-floor P.exe --started P.exe --work DIR
+//   start_bench sizes --launcher P --start-floor P --toolkit-floor P --work DIR
 //                     --sizes "1K 1M 10M 100M"
 // Common options: --rounds N (measured rounds, default 20), --warmup N
 // (default 3), --goals FILE (appends the verdict on each goal it measures),
@@ -187,23 +188,27 @@ std::string Bytes(double bytes) {
 
 std::string Times(double ratio) { return Fixed(ratio, 2) + "×"; }
 
+// A ratio column that a row has no value for shows "–".
 struct Row {
   std::string case_name, program;
   double wall = 0, cpu = 0, peak = 0;
-  std::string read, written, wall_toolkit, wall_job, peak_toolkit;
+  std::string read, written;
+  std::string wall_start = "–", peak_start = "–";
+  std::string wall_toolkit = "–", wall_job = "–", peak_toolkit = "–";
 };
 
 void PrintHeader() {
   std::printf(
-      "| Case | Program | Wall ms | CPU ms | Peak MB | Read | Written | Wall ÷ toolkit floor | "
-      "Wall ÷ job floor | Peak ÷ toolkit floor |\n"
-      "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+      "| Case | Program | Wall ms | CPU ms | Peak MB | Read | Written | Wall ÷ start floor | "
+      "Peak ÷ start floor | Wall ÷ toolkit floor | Wall ÷ job floor | Peak ÷ toolkit floor |\n"
+      "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
 }
 
 void Print(const Row& row) {
-  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", row.case_name.c_str(),
-              row.program.c_str(), Fixed(row.wall, 1).c_str(), Fixed(row.cpu, 1).c_str(),
-              Fixed(row.peak, 1).c_str(), row.read.c_str(), row.written.c_str(),
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+              row.case_name.c_str(), row.program.c_str(), Fixed(row.wall, 1).c_str(),
+              Fixed(row.cpu, 1).c_str(), Fixed(row.peak, 1).c_str(), row.read.c_str(),
+              row.written.c_str(), row.wall_start.c_str(), row.peak_start.c_str(),
               row.wall_toolkit.c_str(), row.wall_job.c_str(), row.peak_toolkit.c_str());
   std::fflush(stdout);
 }
@@ -238,11 +243,22 @@ class Goals {
 
 // ---------------------------------------------------------------- the starts
 
-// The four programs of a start comparison; the launcher's two starts share
-// one installed copy, whose settings file each start gets afresh.
+// The programs of a start comparison; the launcher's two starts share one
+// installed copy, whose settings file each start gets afresh, as the start's
+// floor does.
 struct StartSet {
-  Contender ordinary, repeat, toolkit_floor, job_floor;
+  Contender ordinary, start_floor, repeat, toolkit_floor, job_floor;
 };
+
+/// Checks that the start's floor made an ordinary start's three writes: the
+/// slot index moved on and today's program set.
+void CheckStartFloor(const Bench& bench, const Contender& floor) {
+  bench.RunOnce(floor);
+  std::string after = ReadText(floor.settings_file);
+  if (after.find("[today]") == std::string::npos || after.find("Program=1") == std::string::npos) {
+    throw std::runtime_error(floor.case_name + " made no rotation launch:\n" + after);
+  }
+}
 
 /// The repeat start's settings: the file as an ordinary start leaves it
 /// (the next launch date tomorrow, today's program set).
@@ -255,10 +271,31 @@ void MakeRepeatTemplate(const Bench& bench, StartSet& set) {
   WriteFile(set.repeat.template_file, after);
 }
 
+/// The ordinary start against the start's floor, in alternating pairs, with
+/// the goals; then the ordinary and the repeat start against the older
+/// floors, rows of their own.
 void ReportStarts(const Bench& bench, StartSet& set, const std::string& platform, Goals& goals,
-                  bool check_linux_goals) {
+                  bool check_peak) {
+  CheckStartFloor(bench, set.start_floor);
+  std::vector<Samples> pair = bench.RunRounds({set.ordinary, set.start_floor});
+  for (size_t i = 0; i < pair.size(); ++i) {
+    Row row = RowFor(i == 0 ? set.ordinary : set.start_floor, pair[i]);
+    row.wall_start = Times(MedianRatio(pair[i], pair[1], Wall));
+    row.peak_start = Times(MedianRatio(pair[i], pair[1], Peak));
+    Print(row);
+  }
+  double wall = MedianRatio(pair[0], pair[1], Wall);
+  goals.Check(platform + " ordinary start, wall time against the start's floor", wall, 1.00,
+              Times(wall));
+  if (check_peak) {
+    double peak = MedianRatio(pair[0], pair[1], Peak);
+    goals.Check(platform + " ordinary start, peak memory against the start's floor", peak, 1.02,
+                Times(peak));
+  }
+
   MakeRepeatTemplate(bench, set);
   std::vector<Contender> contenders{set.ordinary, set.repeat, set.toolkit_floor, set.job_floor};
+  for (Contender& contender : contenders) contender.case_name += " (older floors)";
   std::vector<Samples> samples = bench.RunRounds(contenders);
   if (ReadText(set.repeat.settings_file) != ReadText(set.repeat.template_file)) {
     std::fprintf(stderr, "start_bench: the repeat start wrote its settings file\n");
@@ -272,17 +309,20 @@ void ReportStarts(const Bench& bench, StartSet& set, const std::string& platform
     row.peak_toolkit = Times(MedianRatio(samples[i], toolkit, Peak));
     Print(row);
   }
+}
 
-  const Samples& ordinary = samples[0];
-  goals.Check(platform + " ordinary start, wall time against the job's floor",
-              MedianRatio(ordinary, job, Wall), 1.00, Times(MedianRatio(ordinary, job, Wall)));
-  if (!check_linux_goals) return;
-  goals.Check(platform + " ordinary start, wall time against the toolkit's floor",
-              MedianRatio(ordinary, toolkit, Wall), 1.10,
-              Times(MedianRatio(ordinary, toolkit, Wall)));
-  goals.Check(platform + " ordinary start, peak memory against the toolkit's floor",
-              MedianRatio(ordinary, toolkit, Peak), 1.05,
-              Times(MedianRatio(ordinary, toolkit, Peak)));
+/// The start's floor, installed in `folder` with the settings file of an
+/// ordinary start beside it.
+Contender StartFloor(const std::string& case_name, const std::string& program,
+                     const std::string& folder, const std::string& template_file,
+                     const std::string& wine) {
+  std::string copy = InstallCopy(program, folder);
+  std::vector<std::string> argv{copy};
+  if (!wine.empty()) argv.insert(argv.begin(), wine);
+  std::string name = fs::path(copy).filename().string();
+  Contender floor{case_name, name, {argv, folder}, template_file, ""};
+  floor.settings_file = folder + "/" + fs::path(name).replace_extension(".ini").string();
+  return floor;
 }
 
 Contender Program(const std::string& case_name, const std::string& program,
@@ -310,6 +350,8 @@ void LinuxStarts(const Options& options) {
   set.repeat = set.ordinary;
   set.repeat.case_name = "Linux, repeat start";
   set.repeat.template_file = work + "/templates/repeat.ini";
+  set.start_floor = StartFloor("Linux, start floor", options.Get("start-floor"),
+                               work + "/start-floor", ordinary, "");
   set.toolkit_floor = Program("Linux, toolkit floor", "toolkit_floor_qt", {toolkit_floor}, work);
   std::string job_settings = work + "/job-floor.ini";
   set.job_floor =
@@ -341,6 +383,8 @@ void WineStarts(const Options& options) {
   set.repeat = set.ordinary;
   set.repeat.case_name = "Windows under wine, repeat start";
   set.repeat.template_file = work + "/templates/repeat.ini";
+  set.start_floor = StartFloor("Windows under wine, start floor", options.Get("start-floor"),
+                               work + "/start-floor", ordinary, wine);
   set.toolkit_floor = Program("Windows under wine, toolkit floor", "toolkit_floor_win32.exe",
                               {wine, toolkit_floor}, work);
   set.job_floor = Program("Windows under wine, job floor", "job_floor_win32.exe", {wine, job_floor},
@@ -355,7 +399,7 @@ void WineStarts(const Options& options) {
 struct SizeResult {
   uint64_t size;
   KeysAt keys_at;
-  std::vector<Contender> contenders;  // the launcher, the job floor
+  std::vector<Contender> contenders;  // the launcher, the start's floor
   std::vector<Samples> samples;
 };
 
@@ -377,8 +421,7 @@ void SizeStarts(const Options& options) {
   fs::create_directories(work + "/templates");
   std::string launcher = InstallCopy(options.Get("launcher"), work + "/launcher");
   std::string launcher_folder = fs::path(launcher).parent_path();
-  std::string job_floor = Absolute(options.Get("job-floor"));
-  std::string job_settings = work + "/job-floor.ini";
+  std::string start_floor = Absolute(options.Get("start-floor"));
 
   // The toolkit's floor, for the peak memory it takes without any file.
   Contender toolkit = Program("", "", {Absolute(options.Get("toolkit-floor"))}, work);
@@ -395,9 +438,7 @@ void SizeStarts(const Options& options) {
       Contender start = Program(name, "tolvane-loader", {launcher}, launcher_folder);
       start.template_file = template_file;
       start.settings_file = launcher_folder + "/tolvane-loader.ini";
-      Contender floor = Program(name, "job_floor_qt", {job_floor, job_settings, "/bin/true"}, work);
-      floor.template_file = template_file;
-      floor.settings_file = job_settings;
+      Contender floor = StartFloor(name, start_floor, work + "/start-floor", template_file, "");
       std::vector<Contender> contenders{start, floor};
       results.push_back({size, keys_at, contenders, bench.RunRounds(contenders)});
       if (ReadText(start.settings_file).find("[today]") == std::string::npos) {
@@ -419,18 +460,29 @@ void SizeStarts(const Options& options) {
       row.written =
           BytesAndMultiple(MedianOf(samples, Written), MedianOf(smallest.samples[i], Written),
                            result.size, smallest.size);
-      row.wall_job = Times(MedianRatio(samples, result.samples[1], Wall));
+      row.wall_start = Times(MedianRatio(samples, result.samples[1], Wall));
+      row.peak_start = Times(MedianRatio(samples, result.samples[1], Peak));
       row.peak_toolkit = Times(row.peak / toolkit_peak);
       Print(row);
     }
   }
 
-  // The goals on the largest file, with the launcher's keys last (results
-  // go by size, keys first before keys last).
+  // The goals on the largest file (results go by size, keys first before
+  // keys last): against the start's floor on the same file, keys last and
+  // keys first; the bytes and the memory with the keys last.
   const SizeResult& largest = results.back();
+  const SizeResult& largest_first = results[results.size() - 2];
   const SizeResult& smallest = results[1];
   if (largest.size == smallest.size) return;
   std::string file = SizeName(largest.size) + " file, keys last";
+  double last_against_floor = MedianRatio(largest.samples[0], largest.samples[1], Wall);
+  goals.Check("Start on a " + file + ", wall time against the start's floor on it",
+              last_against_floor, 1.10, Times(last_against_floor));
+  double first_against_floor =
+      MedianRatio(largest_first.samples[0], largest_first.samples[1], Wall);
+  goals.Check("Start on a " + SizeName(largest.size) +
+                  " file, keys first, wall time against the start's floor on it",
+              first_against_floor, 1.05, Times(first_against_floor));
   const Samples& start = largest.samples[0];
   auto multiple = [&](const std::function<double(const StartSample&)>& field) {
     return (MedianOf(start, field) - MedianOf(smallest.samples[0], field)) /
@@ -441,9 +493,6 @@ void SizeStarts(const Options& options) {
               1.05, Fixed(multiple(Read), 2) + "×");
   goals.Check("Bytes written per start (" + file + "), per write that changes it",
               multiple(Written) / 3, 1.05, Fixed(multiple(Written) / 3, 2) + "×");
-  double against_floor = MedianRatio(start, largest.samples[1], Wall);
-  goals.Check("Start on a " + file + ", wall time against the job's floor on it", against_floor,
-              3.0, Times(against_floor));
   double peak_over = (MedianOf(start, Peak) - toolkit_peak) * 1024 * 1024 / largest.size;
   goals.Check("Start on a " + file + ", peak memory above the toolkit's floor, per byte of file",
               peak_over, 1.2,

@@ -201,6 +201,11 @@ struct IniIndex::Location {
   std::optional<ParsedLine> key_line;
 };
 
+std::size_t IniIndex::DefaultMaxSections(std::size_t text_size) {
+  static_assert(sizeof(SectionLine) * 8 <= kTextBytesPerSection);
+  return std::max(kMinMaxSections, text_size / kTextBytesPerSection);
+}
+
 IniIndex::IniIndex(std::string_view text, std::size_t max_sections)
     : max_sections_(max_sections), content_start_(ContentStart(text)) {
   IndexFrom(text, content_start_, text.size(), /*capped=*/true);

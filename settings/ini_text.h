@@ -94,11 +94,20 @@ void ApplyIniEdit(std::string& text, const IniEdit& edit);
 /// A text with very many section lines is indexed up to the first
 /// `max_sections` of them; sections beyond are found by a pass over the
 /// rest of the text, so that the index stays small whatever the file holds.
+/// By default the cap grows with the text (one section per
+/// kTextBytesPerSection bytes, never fewer than kMinMaxSections), so that a
+/// file of ordinary sections is indexed whole by its one pass, however large,
+/// while the index of any text takes at most an eighth of the text's size.
 class IniIndex {
  public:
-  static constexpr std::size_t kDefaultMaxSections = 1 << 16;
+  static constexpr std::size_t kMinMaxSections = 1 << 16;
+  static constexpr std::size_t kTextBytesPerSection = 256;
 
-  explicit IniIndex(std::string_view text, std::size_t max_sections = kDefaultMaxSections);
+  /// The cap of the index of a text of `text_size` bytes.
+  static std::size_t DefaultMaxSections(std::size_t text_size);
+
+  explicit IniIndex(std::string_view text) : IniIndex(text, DefaultMaxSections(text.size())) {}
+  IniIndex(std::string_view text, std::size_t max_sections);
 
   /// FindIniValue(text, section, key).
   std::optional<std::string> Find(std::string_view text, std::string_view section,

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <string_view>
 
+#include "toolkit/embedded_pixels.h"
 #include "toolkit/resource_data.h"
 
 namespace {
@@ -50,6 +51,11 @@ Glyph GlyphResource(const std::string& name) {
 }
 
 QIcon ApplicationIcon() {
-  QPixmap icon = PictureResource("MAINICON");
-  return icon.isNull() ? QIcon() : QIcon(icon);
+  // The pixels decoded at build time: reading the .ico bytes here would load
+  // Qt's image plugins at every start.
+  const EmbeddedPixels& pixels = MainIconPixels();
+  if (pixels.argb == nullptr) return {};
+  QImage image(reinterpret_cast<const uchar*>(pixels.argb), pixels.width, pixels.height,
+               pixels.width * 4, QImage::Format_ARGB32);
+  return QIcon(QPixmap::fromImage(image));
 }

@@ -17,5 +17,5 @@ struct Glyph {
 };
 Glyph GlyphResource(const std::string& name);
 
-/// The icon MAINICON; a null icon when missing.
+/// The icon MAINICON, from the pixels the build decoded.
 QIcon ApplicationIcon();
