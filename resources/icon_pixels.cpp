@@ -119,7 +119,7 @@ std::string Source(const Picture& picture) {
       << "#include \"toolkit/embedded_pixels.h\"\n\nnamespace {\n"
       << "const uint32_t kPixels[] = {";
   for (size_t i = 0; i < picture.argb.size(); ++i) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%s0x%08X,", i % 8 == 0 ? "\n    " : " ", picture.argb[i]);
     out << text;
   }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "settings/date_format.h"
+#include "settings/date_names_win32.h"
+#include "settings/short_date.h"
 
 namespace {
 
@@ -34,6 +36,12 @@ DateFormatSettings LoadDateFormatSettings() {
   // longer regional separator fails the call and keeps "/".
   if (LocaleText(locale, LOCALE_SDATE, 2, text) && !text.empty()) settings.date_separator = text[0];
 
+  // The names are 38 more calls, which only a format that writes a name needs.
+  if (ShortDateFormatWritesNames(settings.short_date_format)) LoadDateNames(locale, settings);
+  return settings;
+}
+
+void LoadDateNames(LCID locale, DateFormatSettings& settings) {
   for (int month = 0; month < 12; ++month) {
     TakeName(locale, LOCALE_SABBREVMONTHNAME1 + month, settings.short_month_names[month]);
     TakeName(locale, LOCALE_SMONTHNAME1 + month, settings.long_month_names[month]);
@@ -44,5 +52,4 @@ DateFormatSettings LoadDateFormatSettings() {
     TakeName(locale, LOCALE_SABBREVDAYNAME1 + day, settings.short_day_names[index]);
     TakeName(locale, LOCALE_SDAYNAME1 + day, settings.long_day_names[index]);
   }
-  return settings;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "settings/date_format.h"
+#include "settings/date_names_win32.h"
 #include "settings/short_date.h"
 
 namespace {
@@ -26,7 +27,8 @@ TEST(LoadDateFormatSettingsTest, GivesTheThreadLocalesShortDateFormat) {
 }
 
 TEST(LoadDateFormatSettingsTest, NamesMatchTheSystemsOwnForEveryWeekdayAndMonth) {
-  const DateFormatSettings loaded = LoadDateFormatSettings();
+  DateFormatSettings loaded;
+  LoadDateNames(GetThreadLocale(), loaded);
   // 3 to 9 March 2024 run from Sunday to Saturday.
   for (int day = 3; day <= 9; ++day) {
     const CivilDate date{2024, 3, day};

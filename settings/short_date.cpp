@@ -239,3 +239,13 @@ DayNumber ReadShortDate(std::string_view text, const DateFormatSettings& format,
   if (!day) throw EConvertError("'" + std::string(text) + "' is not a valid date");
   return *day;
 }
+
+bool ShortDateFormatWritesNames(std::string_view short_date_format) {
+  for (std::size_t i = 0; i < short_date_format.size();) {
+    std::size_t run = RunLength(short_date_format, i);
+    char code = AsciiLower(short_date_format[i]);
+    if ((code == 'd' || code == 'm') && run >= 3) return true;
+    i += run;
+  }
+  return false;
+}

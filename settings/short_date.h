@@ -15,3 +15,9 @@ std::string WriteShortDate(DayNumber day, const DateFormatSettings& format);
 /// years are placed relative to current_year. Throws EConvertError
 /// ("'<text>' is not a valid date") when the text is no valid date.
 DayNumber ReadShortDate(std::string_view text, const DateFormatSettings& format, int current_year);
+
+/// Whether WriteShortDate with `short_date_format` writes a month or weekday
+/// name (a run of three or more "d" or "m", in either case), and so needs
+/// the names of DateFormatSettings. Literal text is not told apart: a quoted
+/// "mmm" counts too.
+bool ShortDateFormatWritesNames(std::string_view short_date_format);

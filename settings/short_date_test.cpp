@@ -239,4 +239,21 @@ TEST(ShortDateRoundTripTest, NumericFormatsReadBackWhatTheyWrite) {
   }
 }
 
+// Whether a format needs the names: only runs of three or more d or m
+// write one (the regional settings then read them).
+TEST(ShortDateFormatWritesNamesTest, OnlyNameCodesNeedTheNames) {
+  struct Case {
+    const char* format;
+    bool writes_names;
+  };
+  const Case cases[] = {
+      {"m/d/yy", false},  {"M/d/yyyy", false},   {"dd.MM.yyyy", false}, {"yyyy-MM-dd", false},
+      {"d-MMM-yy", true}, {"dddd, d/m/y", true}, {"ddd d/m", true},     {"MMMM yyyy", true},
+      {"ddddd", true},    {"'mmm' d/m", true},   {"", false},           {"d/m/yy dm", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortDateFormatWritesNames(c.format), c.writes_names) << c.format;
+  }
+}
+
 }  // namespace
