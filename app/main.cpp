@@ -20,12 +20,13 @@ namespace {
 // sees the whole program.
 constexpr bool kFullTeardown = TOLVANE_FULL_TEARDOWN;
 
-// Once the loop has ended, the windows are destroyed and every settings
-// write has been in its file since it returned: all that is left is the
-// toolkit's teardown, which frees what the system frees anyway (with Qt on
-// X11 it first loads the whole font configuration, only to free it). Unless
-// the back end still has something to do there that the user would notice,
-// the process ends here.
+// Once the loop has ended, every settings write has been in its file since
+// it returned: all that is left is the exit steps and the toolkit's
+// teardown. Ending the process hides and destroys every window the same
+// way, at once, and frees what the teardown would free (with Qt on X11 it
+// first loads the whole font configuration, only to free it). Unless the
+// back end still has something to do there that the user would notice, the
+// process ends here.
 void EndUnlessTeardownMatters(const Backend& backend) {
   if (kFullTeardown || backend.TeardownIsVisible()) return;
   std::fflush(nullptr);
@@ -54,12 +55,14 @@ int main() {
       application.Initialize();
       application.SetTitle("Tolvane Loader");
       application.CreateForm(frmMain, settings, LaunchCall);
-      application.Run();
+      application.RunLoop();
     } catch (...) {
       application.ShowLastResortError();
       return 1;
     }
+    EndUnlessTeardownMatters(*backend);
+    // The exit steps, where the teardown follows: every window hidden and
+    // destroyed.
   }
-  EndUnlessTeardownMatters(*backend);
   return 0;
 }

@@ -55,13 +55,17 @@ void TApplication::MinimizeForm(TForm& form) {
 }
 
 void TApplication::Run() {
+  RunLoop();
+  DestroyForms();
+}
+
+void TApplication::RunLoop() {
   if (main_form_) Guard([this] { ShowMainForm(); });
   while (!terminated_) {
     Guard([this] {
       if (backend_.RunTurn() == LoopTurn::kQuit) terminated_ = true;
     });
   }
-  DestroyForms();
 }
 
 void TApplication::ShowMainForm() {

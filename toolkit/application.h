@@ -55,6 +55,10 @@ class TApplication {
   /// loop turns until one takes the quit request, then the exit steps: every
   /// window hidden and destroyed, no close handling.
   void Run();
+  /// Run without the exit steps, for a caller that ends the process right
+  /// after the loop (the system then takes every window down with it); the
+  /// destructor makes them otherwise.
+  void RunLoop();
 
   /// The error box for the error being handled (call inside a catch):
   /// ErrorBoxText of its message, the title as caption, the stop icon, one

@@ -86,6 +86,28 @@ TEST_F(ApplicationTest, AQuitRequestedBeforeTheLoopEndsItAtItsFirstTurn) {
   EXPECT_EQ(backend.log.back(), "destroy frmOuter");
 }
 
+// For a caller that ends the process after the loop: the windows stay until
+// then, and if the process goes on after all, the application's end makes
+// the exit steps.
+TEST_F(ApplicationTest, RunLoopLeavesTheExitStepsToTheApplicationsEnd) {
+  FakeBackend own_backend;
+  TestForm* form = nullptr;
+  {
+    TApplication own{own_backend};
+    own.CreateForm(form, TestForm::Setup{Layout("frmOuter", true),
+                                         {{"FormCreate", [&] { own.QuitRequest(); }}}});
+    own.RunLoop();
+    EXPECT_TRUE(own.Terminated());
+    EXPECT_EQ(own_backend.turns, 1);
+    EXPECT_TRUE(own_backend.Window("frmOuter").IsVisible()) << "no exit steps yet";
+    EXPECT_NE(form, nullptr);
+  }
+  EXPECT_TRUE(own_backend.windows.empty());
+  EXPECT_EQ(form, nullptr);
+  EXPECT_THAT(own_backend.log,
+              ElementsAre("create frmOuter", "show frmOuter", "hide frmOuter", "destroy frmOuter"));
+}
+
 TEST_F(ApplicationTest, MessagesBeforeTheQuitAreHandledAndTheLoopGoesOnAfterAnError) {
   CreateOuter([] {});
   std::vector<int> handled;
