@@ -42,7 +42,7 @@ set(menu_entry "${data_home}/applications/tolvane-loader.desktop")
 set(icon "${data_home}/icons/hicolor/32x32/apps/tolvane-loader.png")
 set(autostart_entry "${config_home}/autostart/tolvane-loader.desktop")
 
-# The Exec= value that starts `program` with no arguments: quoted where the
+# The Exec= value that starts `program`: quoted where the
 # desktop entry rules ask for it, then escaped as a desktop entry string.
 function(exec_value out_var program)
   set(value "${program}")
@@ -58,8 +58,9 @@ endfunction()
 function(write_entry template destination)
   file(READ "${template}" text)
   exec_value(exec "${launcher}")
-  string(REGEX MATCH "\nExec=[^\n]*" exec_line "${text}")
-  string(REPLACE "${exec_line}" "\nExec=${exec}" text "${text}")
+  # Every Exec= line, the entry's and its actions', starts the installed
+  # launcher, with the arguments the line gives it.
+  string(REPLACE "\nExec=tolvane-loader" "\nExec=${exec}" text "${text}")
   get_filename_component(folder "${destination}" DIRECTORY)
   file(MAKE_DIRECTORY "${folder}")
   file(WRITE "${destination}" "${text}")
