@@ -22,7 +22,20 @@ std::string Shown(const std::string& text) {
   return shown;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + Shown(text) + "\""; }
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  quoted += Shown(text);
+  quoted += '"';
+  return quoted;
+}
+
+// Appends `item` to a list, with `separator` before all but the first.
+// (Built with appends: GCC 12 warns falsely of overlapping copies in
+// "literal" + string at -O3.)
+void AppendListed(std::string& list, const char* separator, const std::string& item) {
+  if (!list.empty()) list += separator;
+  list += item;
+}
 
 // The length of the UTF-8 sequence at `at`, or 0 when none starts there
 // (a stray byte, an overlong form, a surrogate, a value above U+10FFFF).
@@ -80,7 +93,7 @@ std::string JsonString(const std::string& text) {
 std::string JsonStart(const StartForecast& start) {
   std::string launches;
   for (const std::string& command : start.launches) {
-    launches += (launches.empty() ? "" : ",") + JsonString(command);
+    AppendListed(launches, ",", JsonString(command));
   }
   return std::string("{\"launches\":[") + launches +
          "],\"opens_setup\":" + (start.opens_setup ? "true" : "false") +
@@ -95,7 +108,7 @@ std::string LaunchText(const std::string& command) {
 std::string StartText(const StartForecast& start) {
   std::string text;
   for (const std::string& command : start.launches) {
-    text += (text.empty() ? "" : ", then ") + LaunchText(command);
+    AppendListed(text, ", then ", LaunchText(command));
   }
   if (start.opens_setup) {
     if (!text.empty()) text += ", then ";
@@ -147,7 +160,7 @@ std::string StatusJson(const RotationStatus& status, const std::string& settings
                        const DateFormatSettings& format) {
   std::string programs;
   for (const std::string& program : status.programs) {
-    programs += (programs.empty() ? "" : ",") + JsonString(program);
+    AppendListed(programs, ",", JsonString(program));
   }
   std::string next_date =
       status.next_date ? JsonString(WriteShortDate(*status.next_date, format)) : "null";

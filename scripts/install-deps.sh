@@ -20,6 +20,9 @@ packages=(
   openbox xdotool x11-apps tesseract-ocr tesseract-ocr-eng
   weston qt6-wayland
   desktop-file-utils
+  # A private session bus for the test of the notification of a launch that
+  # cannot start.
+  dbus-daemon
   fonts-dejavu-core fonts-liberation fonts-noto-core
 )
 
