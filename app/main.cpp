@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/UnitMain.h"
+#include "rotation/decision_guard.h"
 #include "rotation/launch_call.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
@@ -47,13 +48,14 @@ int main() {
   const DateFormatSettings date_format = LoadDateFormatSettings();
   const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
   const SettingsAccess settings{SettingsFilePath, context};
+  const std::unique_ptr<DecisionGuard> decision_guard = SystemDecisionGuard();
 
   {
     TApplication application(*backend);
     try {
       application.Initialize();
       application.SetTitle("Tolvane Loader");
-      application.CreateForm(frmMain, settings, LaunchCall);
+      application.CreateForm(frmMain, settings, LaunchCall, *decision_guard);
       application.Run();
     } catch (...) {
       application.ShowLastResortError();
