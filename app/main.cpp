@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/UnitMain.h"
+#include "app/quick_exit.h"
 #include "rotation/decision_guard.h"
 #include "rotation/launch_call.h"
 #include "settings/calendar.h"
@@ -20,18 +21,6 @@ namespace {
 // The sanitizer build ends through every destructor, so that its leak check
 // sees the whole program.
 constexpr bool kFullTeardown = TOLVANE_FULL_TEARDOWN;
-
-// Once the loop has ended, the windows are destroyed and every settings
-// write has been in its file since it returned: all that is left is the
-// toolkit's teardown, which frees what the system frees anyway (with Qt on
-// X11 it first loads the whole font configuration, only to free it). Unless
-// the back end still has something to do there that the user would notice,
-// the process ends here.
-void EndUnlessTeardownMatters(const Backend& backend) {
-  if (kFullTeardown || backend.TeardownIsVisible()) return;
-  std::fflush(nullptr);
-  std::_Exit(0);
-}
 
 }  // namespace
 
@@ -62,6 +51,6 @@ int main() {
       return 1;
     }
   }
-  EndUnlessTeardownMatters(*backend);
+  if (!kFullTeardown) EndUnlessTeardownMatters(*backend);
   return 0;
 }

@@ -14,10 +14,13 @@ packages=(
   xvfb xauth
   faketime
   util-linux
+  # The many-launchers rounds on ext4: an image made and loop-mounted.
+  e2fsprogs
   # The desktop tests: a window manager, input and screenshots on X, text
   # read back from pixels, a headless Wayland compositor with Qt's plugin
-  # for it, desktop entry checks, and the sans faces of a stock desktop.
-  openbox xdotool x11-apps tesseract-ocr tesseract-ocr-eng
+  # for it, desktop entry checks, and the sans faces of a stock desktop;
+  # the X protocol library for a stand-in clipboard manager.
+  openbox xdotool x11-apps tesseract-ocr tesseract-ocr-eng libxcb1-dev
   weston qt6-wayland
   desktop-file-utils
   fonts-dejavu-core fonts-liberation fonts-noto-core
