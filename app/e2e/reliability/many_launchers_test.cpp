@@ -204,6 +204,9 @@ class ManyLaunchers : public ::testing::TestWithParam<const char*> {
       EXPECT_TRUE(outcome.EndedCleanly() && outcome.exit_code == 0)
           << "start " << i << ": exit code " << outcome.exit_code << "\n"
           << outcome.standard_error;
+      // The sanitizer build warns where a launch leaves the C library's
+      // ways (a process made in the caller's memory on a stack of its own).
+      EXPECT_EQ(outcome.standard_error.find("ASan"), std::string::npos) << outcome.standard_error;
       if (!outcome.standard_error.empty()) {
         standard_errors += "start " + std::to_string(i) + ": " + outcome.standard_error + "\n";
       }
