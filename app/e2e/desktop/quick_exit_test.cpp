@@ -88,8 +88,16 @@ TEST(QuickExit, NotTakenWhileTheLauncherHoldsTheClipboard) {
   ClipboardManager manager(server.display());
   ASSERT_TRUE(manager.Ready()) << "the stand-in clipboard manager owns CLIPBOARD_MANAGER";
   LauncherCopy copy;
-  Process launcher({copy.launcher}, server.ClientEnvironment({"QT_QPA_PLATFORM=xcb"}),
-                   copy.folder.File("output"));
+  // Under the sanitizer build, which always runs the teardown: on X11 Qt
+  // leaves an allocation of libdbus behind at exit, with no frame of the
+  // launcher's. The launcher's own leaks are checked by every offscreen test.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  Process launcher(
+      {copy.launcher},
+      server.ClientEnvironment({"QT_QPA_PLATFORM=xcb", std::string("ASAN_OPTIONS=") +
+                                                           (asan ? std::string(asan) + ":" : "") +
+                                                           "detect_leaks=0"}),
+      copy.folder.File("output"));
   const std::string new_user = server.FindWindow("New User");
   ASSERT_FALSE(new_user.empty()) << TempDir::ReadFile(copy.folder.File("output"));
 
