@@ -19,14 +19,7 @@ HBITMAP LoadArrow(HINSTANCE instance, const char* name) {
 
 StepButtons::StepButtons(WindowRegistry& registry, HWND field, ControlEvents& events)
     : registry_(registry), events_(events) {
-  WNDCLASSEXA window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = WindowProcedure;
-  window_class.hInstance = registry.Instance();
-  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = kClassName;
-  RegisterWindowClassOnce(window_class);
+  RegisterClassOnce(registry.Instance(), {.button_face = true});
 
   up_arrow_ = LoadArrow(registry.Instance(), "SPINUP");
   down_arrow_ = LoadArrow(registry.Instance(), "SPINDOWN");
