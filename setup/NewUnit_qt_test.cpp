@@ -108,6 +108,61 @@ TEST_F(NewUserWidgetsTest, TabAndShiftTabWrapAndSkipDisabledBoxes) {
   EXPECT_EQ(Edit("Edit2")->selectedText(), "Program 2");
 }
 
+// The edge of a control as drawn: where the style draws an edit box's focus
+// frame, away from the text, its selection and the cursor.
+QImage Edge(QWidget* control) {
+  QImage drawn = control->grab().toImage();
+  QImage edge = drawn.copy();
+  edge.fill(Qt::black);
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      bool at_edge = x < 2 || y < 2 || x >= drawn.width() - 2 || y >= drawn.height() - 2;
+      if (at_edge) edge.setPixel(x, y, drawn.pixel(x, y));
+    }
+  }
+  return edge;
+}
+
+TEST_F(NewUserWidgetsTest, WhereTheFocusIsShowsAndTheFocusedButtonTakesTheDefaultLook) {
+  QPushButton* ok = Button("BitBtn1");
+  QPushButton* cancel = Button("BitBtn2");
+  // As drawn with the focus in Edit1: neither button focused, OK the default.
+  const QImage ok_plain = ok->grab().toImage();
+  const QImage cancel_plain = cancel->grab().toImage();
+  const QImage edit2_plain = Edge(Edit("Edit2"));
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_FALSE(cancel->isDefault());
+
+  frmNewUser->Edit2->SetFocus();  // the core's own move
+  EXPECT_NE(Edge(Edit("Edit2")), edit2_plain) << "Edit2 shows no focus frame";
+
+  for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(Focused(), "BitBtn1");
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_NE(ok->grab().toImage(), ok_plain) << "OK shows no focus mark after Tab";
+
+  QTest::keyClick(ok, Qt::Key_Tab);
+  ASSERT_EQ(Focused(), "BitBtn2");
+  EXPECT_TRUE(cancel->isDefault()) << "Enter presses Cancel now";
+  EXPECT_FALSE(ok->isDefault());
+  EXPECT_NE(ok->grab().toImage(), ok_plain) << "OK keeps the default look";
+  EXPECT_NE(cancel->grab().toImage(), cancel_plain) << "Cancel shows neither mark nor look";
+
+  QTest::keyClick(cancel, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), "BitBtn1");
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_FALSE(cancel->isDefault());
+  EXPECT_EQ(cancel->grab().toImage(), cancel_plain) << "Cancel is drawn as before";
+
+  frmNewUser->BitBtn2->SetFocus();
+  EXPECT_TRUE(cancel->isDefault());
+  EXPECT_NE(cancel->grab().toImage(), cancel_plain);
+  QTest::mouseClick(Edit("Edit4"), Qt::LeftButton);
+  EXPECT_TRUE(ok->isDefault()) << "with the focus in an edit box OK has the look again";
+  EXPECT_FALSE(cancel->isDefault());
+  EXPECT_EQ(ok->grab().toImage(), ok_plain);
+}
+
 TEST_F(NewUserWidgetsTest, CountFieldFiltersTypingAndKeepsEnterAndEsc) {
   QTest::mouseClick(Count(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(Focused(), "SpinEdit1");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,103 @@ TEST_F(NewUserWindow, OkButtonDrawsItsGlyphLeftOfTheCaptionCentredAndGreyedWhenD
   DrawnButton disabled(window_, OkButton(), true);
   EXPECT_EQ(disabled.Pixel(glyph_x + 7, glyph_y + 13), RGB(128, 128, 128));
   EXPECT_EQ(disabled.Pixel(glyph_x, glyph_y), GetSysColor(COLOR_BTNFACE));
+}
+
+// ---------------------------------------------------------------- focus marks and the default look
+
+/// What the screen shows of `control`, once its window has drawn itself.
+class OnScreen {
+ public:
+  explicit OnScreen(HWND control) {
+    RedrawWindow(GetAncestor(control, GA_ROOT), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GetWindowRect(control, &area_);
+    int width = area_.right - area_.left;
+    int height = area_.bottom - area_.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC copy = CreateCompatibleDC(screen);
+    DWORD* bits = nullptr;
+    HBITMAP bitmap =
+        CreateDIBSection(copy, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, width, height, screen, area_.left, area_.top, SRCCOPY);
+    GdiFlush();
+    for (int i = 0; i < width * height; ++i) {
+      pixels_.push_back(RGB((bits[i] >> 16) & 0xff, (bits[i] >> 8) & 0xff, bits[i] & 0xff));
+    }
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
+  }
+  COLORREF At(int x, int y) const { return pixels_[y * (area_.right - area_.left) + x]; }
+  /// Pixels of row `y`, columns `from` to `to`, that are not the button face.
+  int InkInRow(int y, int from, int to) const {
+    int ink = 0;
+    for (int x = from; x <= to; ++x) ink += At(x, y) != GetSysColor(COLOR_BTNFACE);
+    return ink;
+  }
+  bool operator==(const OnScreen& other) const { return pixels_ == other.pixels_; }
+
+ private:
+  RECT area_{};
+  std::vector<COLORREF> pixels_;
+};
+
+// The default look is a black frame around the button; the focus mark a
+// dotted rectangle 4 pixels inside its edge, whose top row left of the
+// glyph is button face without it.
+bool HasDefaultLook(HWND button) { return OnScreen(button).At(0, 0) == RGB(0, 0, 0); }
+bool ShowsFocusMark(HWND button) { return OnScreen(button).InkInRow(4, 6, 40) > 5; }
+
+TEST_F(NewUserWindow, TheFocusedButtonShowsItsFocusMarkAndTheDefaultLookElseOkHasTheLook) {
+  EXPECT_TRUE(HasDefaultLook(OkButton())) << "as the window opens";
+  EXPECT_FALSE(HasDefaultLook(CancelButton()));
+  const struct {
+    const char* move;
+    std::function<void()> make;
+    HWND focused;  // the button with the focus, nullptr for none
+  } kMoves[] = {
+      {"Tab to OK",
+       [&] {
+         for (int i = 0; i < 6; ++i) Press(VK_TAB);
+       },
+       OkButton()},
+      {"Tab to Cancel", [&] { Press(VK_TAB); }, CancelButton()},
+      {"Shift+Tab to OK",
+       [&] {
+         HeldKey shift(VK_SHIFT, true);
+         Press(VK_TAB);
+       },
+       OkButton()},
+      {"the core's move to Edit3", [&] { frmNewUser->Edit3->SetFocus(); }, nullptr},
+      {"the core's move to Cancel", [&] { frmNewUser->BitBtn2->SetFocus(); }, CancelButton()},
+      {"a click into Edit2",
+       [&] {
+         PostMessageA(Edit(2), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+         PostMessageA(Edit(2), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       },
+       nullptr},
+  };
+  for (const auto& move : kMoves) {
+    move.make();
+    RunWaitingTurns(counting_);
+    HWND expected_focus = move.focused != nullptr ? move.focused : GetFocus();
+    ASSERT_EQ(GetFocus(), expected_focus) << move.move;
+    HWND looks_default = move.focused != nullptr ? move.focused : OkButton();
+    for (HWND button : {OkButton(), CancelButton()}) {
+      const char* name = button == OkButton() ? "OK" : "Cancel";
+      EXPECT_EQ(HasDefaultLook(button), button == looks_default) << move.move << ": " << name;
+      EXPECT_EQ(ShowsFocusMark(button), button == move.focused) << move.move << ": " << name;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- confirm and cancel

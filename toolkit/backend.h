@@ -110,7 +110,7 @@ struct ControlParams {
   /// right; drawn left of the caption, 4 pixels apart, the pair centred.
   /// Empty: no glyph.
   std::string glyph;
-  bool is_default = false;  // kBitBtn: drawn as the window's default button
+  bool is_default = false;  // kBitBtn: the window's default button, drawn so at first
   /// kStaticText: the widest the label may grow to show its caption whole
   /// (CaptionRoom); 0 when nothing limits it. The back end fits the caption
   /// with FitCaption, measured in the window's font.
@@ -183,6 +183,10 @@ class ControlPeer {
   virtual void SetFocus() = 0;
   /// Selects the whole text of an edit box or spin edit.
   virtual void SelectAll() = 0;
+  /// kBitBtn: draws the button with the look of the button that Enter
+  /// presses, or without it. Only the core moves that look (TForm); a
+  /// button made with ControlParams::is_default starts with it.
+  virtual void ShowDefaultLook(bool) {}
 };
 
 // ---------------------------------------------------------------- application

@@ -216,7 +216,18 @@ void TForm::FocusFirstControl() {
   }
 }
 
-void TForm::ControlFocused(TControl& control) { active_control_ = &control; }
+void TForm::ControlFocused(TControl& control) {
+  active_control_ = &control;
+  MoveDefaultLook(dynamic_cast<TBitBtn*>(&control));
+}
+
+void TForm::MoveDefaultLook(TBitBtn* focused_button) {
+  TBitBtn* shown = focused_button ? focused_button : default_button_;
+  for (const auto& control : controls_) {
+    if (auto* button = dynamic_cast<TBitBtn*>(control.get()))
+      button->SetDefaultLook(button == shown);
+  }
+}
 
 void TForm::ControlUnfocused(TControl& control) {
   if (active_control_ == &control) active_control_ = nullptr;

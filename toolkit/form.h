@@ -6,6 +6,10 @@
 //
 // Close rules: closing the main window issues the quit request and leaves it
 // on screen; closing any other window hides it.
+//
+// The default look: a button that has the focus is drawn as the one Enter
+// presses (it is); with the focus on any other control of the window, the
+// default button is.
 
 #include <functional>
 #include <map>
@@ -101,6 +105,9 @@ class TForm : public WindowEvents {
   void GiveCaptionsRoom(int client_width);
   void FocusFirstControl();
   void ClickButton(TBitBtn* button);
+  /// Gives the default look to `focused_button`, or to the default button
+  /// when that is nullptr, and takes it from every other button.
+  void MoveDefaultLook(TBitBtn* focused_button);
 
   TApplication& application_;
   std::string class_name_;

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/exceptions.h"
 #include "toolkit/application.h"
 #include "toolkit/bit_btn.h"
@@ -162,6 +164,41 @@ TEST_F(FormTest, EnterEscAndSpaceClickButtonsByWhereTheFocusIs) {
   EXPECT_TRUE(clicks.empty()) << "Enter and Esc stay with the count field";
   EXPECT_EQ(backend.beeps, beeps + 1) << "Enter is rejected with a beep there";
   EXPECT_EQ(count->Text(), "5");
+}
+
+TEST_F(FormTest, TheDefaultLookFollowsTheFocusedButtonElseStaysOnTheDefaultButton) {
+  auto looks = [this] {
+    return std::string(Peer("Ok").default_look() ? "Ok" : "") +
+           (Peer("Cancel").default_look() ? "Cancel" : "");
+  };
+  EXPECT_EQ(looks(), "Ok") << "as the window opens";
+  // Where the focus goes, and how: the button that shows the default look then.
+  const struct {
+    const char* control;
+    std::function<void(FakeControlPeer&)> move;
+    const char* shown;
+  } kMoves[] = {
+      {"Cancel", [](FakeControlPeer& c) { c.ReceiveFocus(FocusCause::kKeyboard); }, "Cancel"},
+      {"A", [](FakeControlPeer& c) { c.Click(); }, "Ok"},
+      {"Cancel", [](FakeControlPeer& c) { c.Click(); }, "Cancel"},
+      {"Ok", [](FakeControlPeer& c) { c.SetFocus(); }, "Ok"},
+      {"Cancel", [](FakeControlPeer& c) { c.SetFocus(); }, "Cancel"},
+      {"Count", [](FakeControlPeer& c) { c.SetFocus(); }, "Ok"},
+  };
+  for (const auto& move : kMoves) {
+    move.move(Peer(move.control));
+    EXPECT_EQ(looks(), move.shown) << "focus on " << move.control;
+  }
+  // The core's own moves: Tab from the count field, Shift+Tab back to it.
+  Peer("Count").Press(Key::kTab);
+  Peer("Ok").Press(Key::kTab);
+  EXPECT_EQ(looks(), "Cancel");
+  backend.Window("frmDialog").Deactivate();
+  EXPECT_EQ(looks(), "Cancel") << "the look stays while the window is inactive";
+  backend.Window("frmDialog").Reactivate();
+  Peer("Cancel").Press(Key::kTab, {.shift = true});
+  Peer("Ok").Press(Key::kTab, {.shift = true});
+  EXPECT_EQ(looks(), "Ok");
 }
 
 TEST_F(FormTest, ADisabledButtonDoesNotClick) {

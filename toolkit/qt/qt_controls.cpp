@@ -32,6 +32,13 @@ bool CoreTookKey(QEvent* event, ControlEvents& events, bool types_characters) {
   return taken;
 }
 
+// Qt's styles draw a focus mark only after a move by the keyboard (Tab,
+// Shift+Tab); the core moves the focus itself, and a click moves it too.
+// Every control that has the focus shows its mark, as the native ones do.
+void ShowFocusMarks(QWidget& control) {
+  control.window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+}
+
 }  // namespace
 
 QtEdit::QtEdit(QWidget* window, const ControlParams& params, ControlEvents& events)
@@ -53,6 +60,7 @@ bool QtEdit::event(QEvent* event) {
 }
 
 void QtEdit::focusInEvent(QFocusEvent* event) {
+  ShowFocusMarks(*this);
   QLineEdit::focusInEvent(event);
   if (kept_selection_ && event->reason() == Qt::ActiveWindowFocusReason && !hasSelectedText() &&
       text() == kept_selection_->text) {
@@ -153,6 +161,7 @@ bool QtBitBtn::event(QEvent* event) {
 }
 
 void QtBitBtn::focusInEvent(QFocusEvent* event) {
+  ShowFocusMarks(*this);
   QPushButton::focusInEvent(event);
   events_.FocusEntered(NeutralFocusCause(event->reason()));
 }
@@ -166,6 +175,7 @@ void QtBitBtn::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
+  if (hasFocus()) option.state |= QStyle::State_KeyboardFocusChange;
   painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
   const QPixmap& glyph = isEnabled() ? glyph_.normal : glyph_.disabled;
@@ -185,6 +195,7 @@ void QtBitBtn::paintEvent(QPaintEvent*) {
   if (hasFocus()) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
+    focus.state |= QStyle::State_KeyboardFocusChange;
     focus.rect = rect().adjusted(4, 4, -4, -4);
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }

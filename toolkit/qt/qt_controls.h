@@ -77,7 +77,8 @@ class QtStaticText : public QLabel, public ControlPeer {
 };
 
 /// A push button drawing its glyph (normal or disabled half) left of its
-/// caption, 4 pixels apart, the pair centred.
+/// caption, 4 pixels apart, the pair centred; with the focus, its focus
+/// mark, however the focus came.
 class QtBitBtn : public QPushButton, public ControlPeer {
  public:
   QtBitBtn(QWidget* window, const ControlParams& params, ControlEvents& events);
@@ -87,6 +88,7 @@ class QtBitBtn : public QPushButton, public ControlPeer {
   void SetEnabled(bool enabled) override { setEnabled(enabled); }
   void SetFocus() override { setFocus(Qt::OtherFocusReason); }
   void SelectAll() override {}
+  void ShowDefaultLook(bool shown) override { setDefault(shown); }
 
  protected:
   bool event(QEvent* event) override;

@@ -30,8 +30,11 @@ class FakeControlPeer : public ControlPeer {
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   void SetFocus() override;
   void SelectAll() override { selected_ = true; }
+  void ShowDefaultLook(bool shown) override { default_look_ = shown; }
 
   const ControlParams& params() const { return params_; }
+  /// A button's look as the core last set it; at first as it was made.
+  bool default_look() const { return default_look_; }
   ControlEvents& events() { return events_; }
   bool enabled() const { return enabled_; }
   bool selected() const { return selected_; }
@@ -95,6 +98,7 @@ class FakeControlPeer : public ControlPeer {
   std::string text_;
   bool enabled_ = true;
   bool selected_ = false;
+  bool default_look_ = params_.is_default;
 };
 
 class FakeWindowPeer : public WindowPeer {

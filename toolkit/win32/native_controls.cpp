@@ -211,13 +211,19 @@ void StaticTextControl::FitCaption() {
 
 BitBtnControl::BitBtnControl(WindowRegistry& registry, FormWindow& window,
                              const ControlParams& params, ControlEvents& events)
-    : NativeControl(registry, window, events), is_default_(params.is_default) {
+    : NativeControl(registry, window, events), default_look_(params.is_default) {
   if (!params.glyph.empty()) glyph_ = std::make_unique<Glyph>(registry.Instance(), params.glyph);
   Create("BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0, params);
 }
 
 void BitBtnControl::OnNotification(UINT notification) {
   if (notification == BN_CLICKED) events_.Clicked();
+}
+
+void BitBtnControl::ShowDefaultLook(bool shown) {
+  if (shown == default_look_) return;
+  default_look_ = shown;
+  InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 LRESULT BitBtnControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -234,7 +240,7 @@ void BitBtnControl::Draw(const DRAWITEMSTRUCT& item) {
   bool disabled = (item.itemState & ODS_DISABLED) != 0;
   bool focused = (item.itemState & ODS_FOCUS) != 0;
 
-  if (is_default_ || focused) {
+  if (default_look_) {
     FrameRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     InflateRect(&area, -1, -1);
   }

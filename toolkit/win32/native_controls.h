@@ -108,6 +108,8 @@ class BitBtnControl : public NativeControl {
   BitBtnControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                 ControlEvents& events);
   void OnNotification(UINT notification) override;
+  /// The default look is the black frame around the button.
+  void ShowDefaultLook(bool shown) override;
   void Draw(const DRAWITEMSTRUCT& item) override;
 
  protected:
@@ -115,7 +117,7 @@ class BitBtnControl : public NativeControl {
 
  private:
   std::unique_ptr<Glyph> glyph_;
-  bool is_default_ = false;
+  bool default_look_ = false;
 };
 
 /// The native control for `params.kind`.
