@@ -54,7 +54,7 @@ class NewUserWindow : public ::testing::Test {
   HWND Label() const { return ChildAt(window_, 10, 10); }
   HWND OkButton() const { return ChildAt(window_, 10, 186); }
   HWND CancelButton() const { return ChildAt(window_, 178, 186); }
-  HWND StepButtonsWindow() const { return GetWindow(CountField(), GW_CHILD); }
+  HWND StepButtonsWindow() const { return ChildAt(window_, 120 + 73 - 6, 15); }
 
   /// A key through the message loop to the control with the focus.
   bool Press(UINT virtual_key) {
@@ -84,6 +84,55 @@ class NewUserWindow : public ::testing::Test {
   CountingBackend counting_{backend_};
   TApplication app_{counting_};
   HWND window_ = nullptr;
+};
+
+/// What the screen shows of `control`, once its window has drawn itself.
+class OnScreen {
+ public:
+  /// `redraw`: after drawing the whole window again, else as it stands.
+  explicit OnScreen(HWND control, bool redraw = true) {
+    if (redraw) {
+      RedrawWindow(GetAncestor(control, GA_ROOT), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    GetWindowRect(control, &area_);
+    int width = area_.right - area_.left;
+    int height = area_.bottom - area_.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC copy = CreateCompatibleDC(screen);
+    DWORD* bits = nullptr;
+    HBITMAP bitmap =
+        CreateDIBSection(copy, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, width, height, screen, area_.left, area_.top, SRCCOPY);
+    GdiFlush();
+    for (int i = 0; i < width * height; ++i) {
+      pixels_.push_back(RGB((bits[i] >> 16) & 0xff, (bits[i] >> 8) & 0xff, bits[i] & 0xff));
+    }
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
+  }
+  COLORREF At(int x, int y) const { return pixels_[y * (area_.right - area_.left) + x]; }
+  /// Pixels of row `y`, columns `from` to `to`, that are not the button face.
+  int InkInRow(int y, int from, int to) const {
+    int ink = 0;
+    for (int x = from; x <= to; ++x) ink += At(x, y) != GetSysColor(COLOR_BTNFACE);
+    return ink;
+  }
+  bool operator==(const OnScreen& other) const { return pixels_ == other.pixels_; }
+
+ private:
+  RECT area_{};
+  std::vector<COLORREF> pixels_;
 };
 
 // ---------------------------------------------------------------- the window as laid out
@@ -274,6 +323,50 @@ TEST_F(NewUserWindowStepButtons, HeldButtonRepeatsWhileThePointerStaysOnIt) {
   EXPECT_EQ(WindowText(CountField()), "3");
 }
 
+// The step buttons as the screen shows them, while the focus comes into the
+// count field and goes again, by keys, by the core and by the mouse.
+TEST_F(NewUserWindowStepButtons, StayDrawnWhileTheFocusEntersAndLeavesTheField) {
+  OnScreen before(StepButtonsWindow());
+  const struct {
+    const char* move;
+    std::function<void()> make;
+  } kMoves[] = {
+      {"Tab into the field",
+       [&] {
+         for (int i = 0; i < 5; ++i) Press(VK_TAB);
+       }},
+      {"typing in the field", [&] { Type("3"); }},
+      {"Tab out of it", [&] { Press(VK_TAB); }},
+      {"Shift+Tab into it",
+       [&] {
+         HeldKey shift(VK_SHIFT, true);
+         Press(VK_TAB);
+       }},
+      {"Shift+Tab out of it",
+       [&] {
+         HeldKey shift(VK_SHIFT, true);
+         Press(VK_TAB);
+       }},
+      {"the core's move into it", [&] { frmNewUser->SpinEdit1->SetFocus(); }},
+      {"a click into Edit2",
+       [&] {
+         PostMessageA(Edit(2), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+         PostMessageA(Edit(2), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       }},
+      {"a click into the field",
+       [&] {
+         PostMessageA(CountField(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+         PostMessageA(CountField(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       }},
+  };
+  for (const auto& move : kMoves) {
+    move.make();
+    RunWaitingTurns(counting_);
+    // Only what the screen holds, without asking the window to draw again.
+    EXPECT_TRUE(OnScreen(StepButtonsWindow(), false) == before) << "after " << move.move;
+  }
+}
+
 // ---------------------------------------------------------------- glyph buttons
 
 // Draws a button into a bitmap of its own through the window's WM_DRAWITEM.
@@ -341,52 +434,6 @@ TEST_F(NewUserWindow, OkButtonDrawsItsGlyphLeftOfTheCaptionCentredAndGreyedWhenD
 }
 
 // ---------------------------------------------------------------- focus marks and the default look
-
-/// What the screen shows of `control`, once its window has drawn itself.
-class OnScreen {
- public:
-  explicit OnScreen(HWND control) {
-    RedrawWindow(GetAncestor(control, GA_ROOT), nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    GetWindowRect(control, &area_);
-    int width = area_.right - area_.left;
-    int height = area_.bottom - area_.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    HDC copy = CreateCompatibleDC(screen);
-    DWORD* bits = nullptr;
-    HBITMAP bitmap =
-        CreateDIBSection(copy, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-    HGDIOBJ old = SelectObject(copy, bitmap);
-    BitBlt(copy, 0, 0, width, height, screen, area_.left, area_.top, SRCCOPY);
-    GdiFlush();
-    for (int i = 0; i < width * height; ++i) {
-      pixels_.push_back(RGB((bits[i] >> 16) & 0xff, (bits[i] >> 8) & 0xff, bits[i] & 0xff));
-    }
-    SelectObject(copy, old);
-    DeleteObject(bitmap);
-    DeleteDC(copy);
-    ReleaseDC(nullptr, screen);
-  }
-  COLORREF At(int x, int y) const { return pixels_[y * (area_.right - area_.left) + x]; }
-  /// Pixels of row `y`, columns `from` to `to`, that are not the button face.
-  int InkInRow(int y, int from, int to) const {
-    int ink = 0;
-    for (int x = from; x <= to; ++x) ink += At(x, y) != GetSysColor(COLOR_BTNFACE);
-    return ink;
-  }
-  bool operator==(const OnScreen& other) const { return pixels_ == other.pixels_; }
-
- private:
-  RECT area_{};
-  std::vector<COLORREF> pixels_;
-};
 
 // The default look is a black frame around the button; the focus mark a
 // dotted rectangle 4 pixels inside its edge, whose top row left of the

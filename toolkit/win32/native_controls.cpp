@@ -144,7 +144,7 @@ LRESULT EditControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 SpinEditControl::SpinEditControl(WindowRegistry& registry, FormWindow& window,
                                  const ControlParams& params, ControlEvents& events)
-    : EditControl(registry, window, params, events, WS_CLIPCHILDREN) {
+    : EditControl(registry, window, params, events, WS_CLIPSIBLINGS) {
   buttons_ = std::make_unique<StepButtons>(registry, Handle(), events);
   // The text stops short of the buttons.
   SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, StepButtons::kWidth));
