@@ -21,6 +21,9 @@ packages=(
   weston qt6-wayland
   desktop-file-utils
   fonts-dejavu-core fonts-liberation fonts-noto-core
+  # The screen reader's view: AT-SPI on a D-Bus session of the test's own,
+  # read with the system's Python.
+  dbus at-spi2-core python3 python3-pyatspi
 )
 
 sudo_cmd=()

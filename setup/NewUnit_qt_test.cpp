@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -161,6 +163,56 @@ TEST_F(NewUserWidgetsTest, WhereTheFocusIsShowsAndTheFocusedButtonTakesTheDefaul
   EXPECT_TRUE(ok->isDefault()) << "with the focus in an edit box OK has the look again";
   EXPECT_FALSE(cancel->isDefault());
   EXPECT_EQ(ok->grab().toImage(), ok_plain);
+}
+
+TEST_F(NewUserWidgetsTest, AssistiveTechnologySeesEveryControlNamedAndInItsRole) {
+  auto seen = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
+  QAccessibleInterface* dialog = seen(window);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  EXPECT_EQ(dialog->text(QAccessible::Name), "New User");
+
+  const struct {
+    QWidget* control;
+    QAccessible::Role role;
+    const char* name;
+  } kControls[] = {
+      {Edit("Edit1"), QAccessible::EditableText, "Command of program 1"},
+      {Edit("Edit2"), QAccessible::EditableText, "Command of program 2"},
+      {Edit("Edit3"), QAccessible::EditableText, "Command of program 3"},
+      {Edit("Edit4"), QAccessible::EditableText, "Command of program 4"},
+      {Edit("Edit5"), QAccessible::EditableText, "Command of program 5"},
+      {Count(), QAccessible::SpinBox, "Number of Programs"},
+      {Count()->UpButton(), QAccessible::Button, "Up"},
+      {Count()->DownButton(), QAccessible::Button, "Down"},
+      {window->findChild<QLabel*>("Number"), QAccessible::StaticText, "Number of Programs"},
+      {Button("BitBtn1"), QAccessible::Button, "OK"},
+      {Button("BitBtn2"), QAccessible::Button, "Cancel"},
+  };
+  for (const auto& c : kControls) {
+    ASSERT_TRUE(c.control) << c.name;
+    QAccessibleInterface* control = seen(c.control);
+    ASSERT_TRUE(control) << c.name;
+    EXPECT_EQ(control->role(), c.role) << c.name;
+    EXPECT_EQ(control->text(QAccessible::Name), c.name);
+  }
+
+  QAccessibleInterface* count = seen(Count());
+  auto labels = count->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels[0].first->object(), window->findChild<QLabel*>("Number"));
+  QAccessibleValueInterface* value = count->valueInterface();
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->minimumValue().toInt(), 1);
+  EXPECT_EQ(value->maximumValue().toInt(), 5);
+  EXPECT_EQ(value->currentValue().toInt(), 5);
+  QTest::mouseClick(Count()->DownButton(), Qt::LeftButton);
+  EXPECT_EQ(value->currentValue().toInt(), 4);
+  EXPECT_EQ(count->childCount(), 2) << "the step buttons";
+
+  value->setCurrentValue(2);  // as a screen reader sets it: the enabling rule runs
+  EXPECT_EQ(Count()->text(), "2");
+  EXPECT_THAT(Enabled(), ElementsAre(true, true, false, false, false));
 }
 
 TEST_F(NewUserWidgetsTest, CountFieldFiltersTypingAndKeepsEnterAndEsc) {

@@ -27,6 +27,7 @@ class TSpinEdit;
 class TStaticText;
 class TBitBtn;
 struct LayoutObject;
+class LayoutReader;
 
 /// The names a form class offers to its layout.
 class FormBindings {
@@ -103,6 +104,8 @@ class TForm : public WindowEvents {
   void LoadControl(const LayoutObject& object, FormBindings& bindings, const std::string& resource);
   /// Tells each static text how wide its caption may grow (CaptionRoom).
   void GiveCaptionsRoom(int client_width);
+  /// Tells each static text with a FocusControl the control it labels.
+  void LinkLabels(const LayoutReader& layout);
   void FocusFirstControl();
   void ClickButton(TBitBtn* button);
   /// Gives the default look to `focused_button`, or to the default button

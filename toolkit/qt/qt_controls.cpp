@@ -1,11 +1,14 @@
 #include "toolkit/qt/qt_controls.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 #include "toolkit/caption_fit.h"
+#include "toolkit/qt/qt_accessibility.h"
 #include "toolkit/qt/qt_input.h"
+#include "toolkit/spin_edit_rules.h"
 
 namespace {
 
@@ -15,6 +18,9 @@ constexpr int kRepeatIntervalMs = 100;
 
 void Place(QWidget& widget, const ControlParams& params) {
   widget.setObjectName(QString::fromStdString(params.name));
+  if (!params.accessible_name.empty()) {
+    widget.setAccessibleName(QString::fromStdString(params.accessible_name));
+  }
   widget.setGeometry(params.bounds.left, params.bounds.top, params.bounds.width,
                      params.bounds.height);
 }
@@ -83,13 +89,21 @@ void QtEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 QtSpinEdit::QtSpinEdit(QWidget* window, const ControlParams& params, ControlEvents& events)
-    : QtEdit(window, params, events) {
-  up_ = MakeButton("SPINUP", Qt::UpArrow, +1);
-  down_ = MakeButton("SPINDOWN", Qt::DownArrow, -1);
+    : QtEdit(window, params, events), min_value_(params.min_value), max_value_(params.max_value) {
+  up_ = MakeButton("SPINUP", "Up", Qt::UpArrow, +1);
+  down_ = MakeButton("SPINDOWN", "Down", Qt::DownArrow, -1);
+  RegisterAccessibleSpinEdit(*this);
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent change(this, SpinValue(text().toStdString(), min_value_));
+    QAccessible::updateAccessibility(&change);
+  });
 }
 
-QToolButton* QtSpinEdit::MakeButton(const char* picture, Qt::ArrowType fallback, int delta) {
+QToolButton* QtSpinEdit::MakeButton(const char* picture, const char* name, Qt::ArrowType fallback,
+                                    int delta) {
   auto* button = new QToolButton(this);
+  button->setAccessibleName(name);
   QPixmap arrow = PictureResource(picture);
   if (arrow.isNull()) {
     button->setArrowType(fallback);
@@ -130,6 +144,10 @@ QtStaticText::QtStaticText(QWidget* window, const ControlParams& params)
 void QtStaticText::SetText(const std::string& text) {
   setText(QString::fromStdString(text));
   FitCaption();
+}
+
+void QtStaticText::Labels(ControlPeer& control) {
+  if (auto* widget = dynamic_cast<QWidget*>(&control)) setBuddy(widget);
 }
 
 void QtStaticText::FitCaption() {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QWindowStateChangeEvent>
 
+#include "toolkit/qt/qt_accessibility.h"
 #include "toolkit/qt/qt_controls.h"
 #include "toolkit/qt/qt_input.h"
 
@@ -39,6 +40,7 @@ QtWindow::QtWindow(const WindowParams& params, WindowEvents& events)
   } else {
     resize(params.width, params.height);
   }
+  RegisterAccessibleWindow(*this);
 }
 
 std::unique_ptr<ControlPeer> QtWindow::CreateControl(const ControlParams& params,

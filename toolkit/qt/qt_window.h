@@ -18,6 +18,8 @@ class QtWindow : public QWidget, public WindowPeer {
   void SetWindowState(WindowState state) override;
   WindowState GetWindowState() const override;
 
+  BorderStyle Border() const { return params_.border; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
