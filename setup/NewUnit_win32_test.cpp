@@ -6,6 +6,7 @@
 // be written.
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <functional>
 #include <string>
@@ -54,7 +55,9 @@ class NewUserWindow : public ::testing::Test {
   HWND Label() const { return ChildAt(window_, 10, 10); }
   HWND OkButton() const { return ChildAt(window_, 10, 186); }
   HWND CancelButton() const { return ChildAt(window_, 178, 186); }
-  HWND StepButtonsWindow() const { return ChildAt(window_, 120 + 73 - 6, 15); }
+  HWND StepButtonsWindow() const {
+    return FindWindowExA(window_, nullptr, StepButtons::kClassName, nullptr);
+  }
 
   /// A key through the message loop to the control with the focus.
   bool Press(UINT virtual_key) {
@@ -86,7 +89,8 @@ class NewUserWindow : public ::testing::Test {
   HWND window_ = nullptr;
 };
 
-/// What the screen shows of `control`, once its window has drawn itself.
+/// What the window shows of `control`, pixel for pixel as it goes to the
+/// screen, once it has drawn itself.
 class OnScreen {
  public:
   /// `redraw`: after drawing the whole window again, else as it stands.
@@ -95,7 +99,12 @@ class OnScreen {
       RedrawWindow(GetAncestor(control, GA_ROOT), nullptr, nullptr,
                    RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
+    // The window's own pixels, as they go to the screen: the desktop's copy
+    // of them can lag behind the drawing.
+    HWND window = GetAncestor(control, GA_ROOT);
     GetWindowRect(control, &area_);
+    POINT origin{area_.left, area_.top};
+    ScreenToClient(window, &origin);
     int width = area_.right - area_.left;
     int height = area_.bottom - area_.top;
     BITMAPINFO info{};
@@ -105,13 +114,13 @@ class OnScreen {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
+    HDC screen = GetDC(window);
     HDC copy = CreateCompatibleDC(screen);
     DWORD* bits = nullptr;
     HBITMAP bitmap =
         CreateDIBSection(copy, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
     HGDIOBJ old = SelectObject(copy, bitmap);
-    BitBlt(copy, 0, 0, width, height, screen, area_.left, area_.top, SRCCOPY);
+    BitBlt(copy, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
     GdiFlush();
     for (int i = 0; i < width * height; ++i) {
       pixels_.push_back(RGB((bits[i] >> 16) & 0xff, (bits[i] >> 8) & 0xff, bits[i] & 0xff));
@@ -119,7 +128,7 @@ class OnScreen {
     SelectObject(copy, old);
     DeleteObject(bitmap);
     DeleteDC(copy);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(window, screen);
   }
   COLORREF At(int x, int y) const { return pixels_[y * (area_.right - area_.left) + x]; }
   /// Pixels of row `y`, columns `from` to `to`, that are not the button face.
@@ -188,6 +197,78 @@ TEST_F(NewUserWindow, FirstActivationGivesEdit1TheFocusWithItsWholeTextSelected)
   EXPECT_EQ(GetActiveWindow(), window_);
   EXPECT_EQ(GetFocus(), Edit(1));
   EXPECT_EQ(Selection(Edit(1)), std::make_pair(DWORD{0}, DWORD{9}));
+}
+
+// ---------------------------------------------------------------- assistive technology
+
+/// What MSAA (oleacc) gives assistive technology for a window or control,
+/// as a screen reader reads it back.
+struct SeenByMsaa {
+  std::string name = "<none>";
+  long role = 0;
+  std::string value = "<none>";
+};
+
+std::string Narrow(BSTR text) {
+  char narrow[256] = {};
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+  SysFreeString(text);
+  return narrow;
+}
+
+SeenByMsaa Msaa(HWND window) {
+  SeenByMsaa seen;
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&accessible)))) {
+    return seen;
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (accessible->get_accName(self, &text) == S_OK && text != nullptr) seen.name = Narrow(text);
+  text = nullptr;
+  if (accessible->get_accValue(self, &text) == S_OK && text != nullptr) seen.value = Narrow(text);
+  VARIANT role{};
+  if (accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4) seen.role = role.lVal;
+  accessible->Release();
+  return seen;
+}
+
+// The names MSAA gives natively: a window's caption, a button's or label's
+// text, and for an edit box the static text just before it in the Z order
+// (the count field's label, and hidden ones for the edit boxes). Roles only
+// where wine gives those of Windows: wine calls every window, label and
+// owner-drawn button a client area.
+TEST_F(NewUserWindow, MsaaNamesEveryControlAsAScreenReaderReadsIt) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  const struct {
+    HWND control;
+    const char* name;
+    long role;  // 0: not compared
+    const char* value;
+  } kSeen[] = {
+      {window_, "New User", 0, "<none>"},
+      {Edit(1), "Command of program 1", ROLE_SYSTEM_TEXT, "Program 1"},
+      {Edit(2), "Command of program 2", ROLE_SYSTEM_TEXT, "Program 2"},
+      {Edit(3), "Command of program 3", ROLE_SYSTEM_TEXT, "Program 3"},
+      {Edit(4), "Command of program 4", ROLE_SYSTEM_TEXT, "Program 4"},
+      {Edit(5), "Command of program 5", ROLE_SYSTEM_TEXT, "Program 5"},
+      {CountField(), "Number of Programs", ROLE_SYSTEM_TEXT, "5"},
+      {Label(), "Number of Programs", 0, "<none>"},
+      {OkButton(), "OK", 0, "<none>"},
+      {CancelButton(), "Cancel", 0, "<none>"},
+  };
+  for (const auto& expected : kSeen) {
+    SeenByMsaa seen = Msaa(expected.control);
+    EXPECT_EQ(seen.name, expected.name);
+    if (expected.role != 0) {
+      EXPECT_EQ(seen.role, expected.role) << expected.name;
+    }
+    EXPECT_EQ(seen.value, expected.value) << expected.name;
+  }
+  CoUninitialize();
 }
 
 // ---------------------------------------------------------------- keys and focus

@@ -19,6 +19,7 @@ NativeControl::NativeControl(WindowRegistry& registry, FormWindow& window, Contr
     : registry_(registry), window_(window), events_(events) {}
 
 NativeControl::~NativeControl() {
+  if (name_label_ != nullptr) DestroyWindow(name_label_);
   if (hwnd_ == nullptr) return;
   HWND hwnd = hwnd_;
   Detach();
@@ -38,6 +39,15 @@ void NativeControl::Create(const char* class_name, DWORD style, DWORD ex_style,
   system_procedure_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProcedure)));
   registry_.AddControl(hwnd, *this);
+  if (!params.accessible_name.empty()) AddNameLabel(params);
+}
+
+void NativeControl::AddNameLabel(const ControlParams& params) {
+  name_label_ = CreateWindowExA(0, "STATIC", params.accessible_name.c_str(), WS_CHILD | SS_LEFT,
+                                params.bounds.left, params.bounds.top, 0, 0, window_.Handle(),
+                                nullptr, registry_.Instance(), nullptr);
+  if (name_label_ == nullptr) return;  // the control works on, unnamed
+  SetWindowPos(hwnd_, name_label_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void NativeControl::Detach() {
@@ -173,6 +183,11 @@ StaticTextControl::~StaticTextControl() {
 void StaticTextControl::SetText(const std::string& text) {
   NativeControl::SetText(text);
   FitCaption();
+}
+
+void StaticTextControl::Labels(ControlPeer& control) {
+  HWND labelled = static_cast<NativeControl&>(control).Handle();
+  SetWindowPos(labelled, Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void StaticTextControl::FitCaption() {
