@@ -3,12 +3,15 @@
 // close box and Alt+F4 only report the request; the core decides.
 
 #include <QWidget>
+#include <functional>
 
 #include "toolkit/backend.h"
 
 class QtWindow : public QWidget, public WindowPeer {
  public:
-  QtWindow(const WindowParams& params, WindowEvents& events);
+  /// `restored` runs when the user brings the window back from minimised.
+  QtWindow(const WindowParams& params, WindowEvents& events,
+           std::function<void(QtWindow&)> restored = {});
 
   std::unique_ptr<ControlPeer> CreateControl(const ControlParams& params,
                                              ControlEvents& events) override;
@@ -19,6 +22,9 @@ class QtWindow : public QWidget, public WindowPeer {
   WindowState GetWindowState() const override;
 
   BorderStyle Border() const { return params_.border; }
+  /// Leaves the minimised state for the state the window had before it
+  /// (normal or maximised), as the core's command: not reported back.
+  void ComeBackFromMinimized();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -32,6 +38,7 @@ class QtWindow : public QWidget, public WindowPeer {
 
   WindowParams params_;
   WindowEvents& events_;
+  std::function<void(QtWindow&)> restored_;
   bool changing_state_ = false;
   QMargins fitted_frame_;
 };
