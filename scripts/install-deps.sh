@@ -17,7 +17,7 @@ packages=(
   # The desktop tests: a window manager, input and screenshots on X, text
   # read back from pixels, a headless Wayland compositor with Qt's plugin
   # for it, desktop entry checks, and the sans faces of a stock desktop.
-  openbox xdotool x11-apps tesseract-ocr tesseract-ocr-eng
+  openbox xdotool x11-apps x11-utils tesseract-ocr tesseract-ocr-eng
   weston qt6-wayland
   desktop-file-utils
   fonts-dejavu-core fonts-liberation fonts-noto-core

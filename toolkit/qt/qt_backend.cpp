@@ -64,7 +64,9 @@ void QtBackend::MinimizeApplication() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* window = dynamic_cast<QtWindow*>(widget);
     if (!window || !window->isVisible()) continue;
-    if (window->GetWindowState() != WindowState::kMinimized) {
+    // The window the user minimised goes with the application too; one
+    // minimised alone before stays so.
+    if (window->GetWindowState() != WindowState::kMinimized || window->MinimizeBeingReported()) {
       minimized_with_application_.emplace_back(window);
     }
     window->SetWindowState(WindowState::kMinimized);

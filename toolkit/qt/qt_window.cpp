@@ -112,7 +112,11 @@ void QtWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || changing_state_) return;
   auto* change = static_cast<QWindowStateChangeEvent*>(event);
-  if (IsMinimizeRequest(change->oldState(), windowState())) events_.MinimizeRequested();
+  if (IsMinimizeRequest(change->oldState(), windowState())) {
+    minimize_being_reported_ = true;
+    events_.MinimizeRequested();
+    minimize_being_reported_ = false;
+  }
   if (IsMinimizeRequest(windowState(), change->oldState()) && restored_) restored_(*this);
 }
 

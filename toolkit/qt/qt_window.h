@@ -25,6 +25,8 @@ class QtWindow : public QWidget, public WindowPeer {
   /// Leaves the minimised state for the state the window had before it
   /// (normal or maximised), as the core's command: not reported back.
   void ComeBackFromMinimized();
+  /// While the user's minimise of this window is being reported to the core.
+  bool MinimizeBeingReported() const { return minimize_being_reported_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -40,5 +42,6 @@ class QtWindow : public QWidget, public WindowPeer {
   WindowEvents& events_;
   std::function<void(QtWindow&)> restored_;
   bool changing_state_ = false;
+  bool minimize_being_reported_ = false;
   QMargins fitted_frame_;
 };
