@@ -36,6 +36,7 @@ constexpr const char* kLayout = R"(form frmDialog: TTestForm
   control A: TEdit
     TabOrder = 0
     Text = "ay"
+    AccessibleName = "The first"
   end
   control Count: TSpinEdit
     TabOrder = 2
@@ -47,6 +48,7 @@ constexpr const char* kLayout = R"(form frmDialog: TTestForm
   control Label: TStaticText
     TabOrder = 3
     Caption = "Label"
+    FocusControl = Count
   end
   control Ok: TBitBtn
     TabOrder = 4
@@ -113,6 +115,12 @@ TEST_F(FormTest, BuildsWindowAndControlsFromTheLayout) {
   EXPECT_EQ(Peer("Cancel").params().glyph, "BBCANCEL");
   EXPECT_EQ(b_edit->Text(), "bee");
   EXPECT_TRUE(changes.empty()) << "creating the window is no change";
+  // What assistive technology names them by.
+  EXPECT_EQ(Peer("A").params().accessible_name, "The first");
+  EXPECT_EQ(Peer("B").params().accessible_name, "");
+  EXPECT_EQ(Peer("Label").labelled(), "Count");
+  EXPECT_EQ(Peer("Count").params().min_value, 1);
+  EXPECT_EQ(Peer("Count").params().max_value, 5);
 }
 
 TEST_F(FormTest, FirstActivationFocusesTheFirstTabStopAndSelectsItsText) {
@@ -287,6 +295,11 @@ TEST(FormLayoutTest, TheLayoutMustMatchTheClass) {
       {"form f: TTestForm\nend\n", "TTESTFORM line 1: TTestForm has no control Wanted"},
       {"form f: TTestForm\n  control Wanted: TStaticText\n  end\nend\n",
        "control Wanted is of another class than its field"},
+      {"form f: TTestForm\n  control Wanted: TEdit\n  end\n"
+       "  control L: TStaticText\n    FocusControl = Nowhere\n  end\nend\n",
+       "TTESTFORM line 1: L: no control Nowhere to label"},
+      {"form f: TTestForm\n  control Wanted: TEdit\n    FocusControl = Wanted\n  end\nend\n",
+       "TTESTFORM line 3: TEdit has no property FocusControl"},
   };
   for (const Case& c : cases) {
     FakeBackend backend;
