@@ -33,8 +33,8 @@ TEST_P(FirstActivation, SelectsProgramOneSoThatTypingReplacesIt) {
   server.Xdotool({"type", "--delay", "10", "/opt/x"});
   server.Xdotool({"key", "Return"});
 
-  // Slot 4 is the confirm step's last write.
-  ASSERT_TRUE(WaitFor([&] { return copy.Setting("Programs", "4") != "<missing>"; }));
+  // OK writes the boxes one by one: wait for the later of the two read here.
+  ASSERT_TRUE(WaitFor([&] { return copy.Setting("Programs", "1") != "<missing>"; }));
   EXPECT_EQ(copy.Setting("Programs", "0"), "/opt/x");
   EXPECT_EQ(copy.Setting("Programs", "1"), "Program 2");
 }

@@ -1,16 +1,19 @@
 // Installing for the current user as `make install` and `make uninstall` do
 // (cmake/UserInstall.cmake through this build's install rules), into a
 // fresh home folder whose name holds a blank, by the XDG base directory
-// variables or their defaults: what lands where, desktop entries that pass
-// desktop-file-validate and name the installed launcher, a command on PATH
-// that starts the installed launcher with its settings file beside it, and
-// an uninstall that removes all of it but the settings file, which it names.
+// variables or their defaults: what lands where (a stripped launcher, the
+// icon at every size), desktop entries that pass desktop-file-validate and
+// name the installed launcher, a command on PATH that starts the installed
+// launcher with its settings file beside it, and an uninstall that removes
+// all of it but the settings file, which it names.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "app/e2e/desktop/test_desktop.h"
 
@@ -73,8 +76,10 @@ class UserInstall : public ::testing::TestWithParam<Layout> {
                        TOLVANE_SOURCE_DIR "/cmake/UserInstall.cmake"},
                       HomeEnvironment(home, variables));
   }
-  std::string Value(const std::string& entry, const std::string& key) {
-    std::string text = TempDir::ReadFile(entry);
+  /// The value of `key` in the desktop entry file `entry`, or in the text
+  /// `entry` when `is_file` is false.
+  std::string Value(const std::string& entry, const std::string& key, bool is_file = true) {
+    std::string text = is_file ? TempDir::ReadFile(entry) : entry;
     size_t start = text.find("\n" + key + "=");
     if (start == std::string::npos) return "<missing>";
     start += key.size() + 2;
@@ -95,18 +100,35 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
   std::string command = home + "/.local/bin/tolvane-loader";
   std::string menu_entry = data + "/applications/tolvane-loader.desktop";
   std::string autostart_entry = config + "/autostart/tolvane-loader.desktop";
-  std::string icon = data + "/icons/hicolor/32x32/apps/tolvane-loader.png";
+  // Each installed icon and the picture of resources/ it must be.
+  std::vector<std::pair<std::string, std::string>> icons;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    std::string size_folder = std::to_string(size) + "x" + std::to_string(size);
+    icons.emplace_back(data + "/icons/hicolor/" + size_folder + "/apps/tolvane-loader.png",
+                       size == 32 ? "tolvane-loader.png"
+                                  : "icons/tolvane-loader-" + std::to_string(size) + ".png");
+  }
+  icons.emplace_back(data + "/icons/hicolor/scalable/apps/tolvane-loader.svg",
+                     "icons/tolvane-loader.svg");
 
   Finished installed = Install();
   ASSERT_EQ(installed.exit_code, 0) << installed.output;
   ASSERT_EQ(Install().exit_code, 0) << "installing again replaces the first install";
-  EXPECT_TRUE(TempDir::ReadFile(launcher) == TempDir::ReadFile(TOLVANE_LAUNCHER))
-      << "the launcher is the one built";
+  std::string stripped = folder.File("stripped");
+  ASSERT_EQ(RunCommand({"strip", "-o", stripped, TOLVANE_LAUNCHER}, CleanEnvironment()).exit_code,
+            0);
+  EXPECT_TRUE(TempDir::ReadFile(launcher) == TempDir::ReadFile(stripped))
+      << "the launcher is the one built, stripped";
+  EXPECT_LT(fs::file_size(launcher), fs::file_size(TOLVANE_LAUNCHER));
   EXPECT_TRUE((fs::status(launcher).permissions() & fs::perms::owner_exec) != fs::perms::none);
   ASSERT_TRUE(fs::is_symlink(command));
   EXPECT_EQ(fs::read_symlink(command), launcher);
-  EXPECT_TRUE(TempDir::ReadFile(icon) ==
-              TempDir::ReadFile(TOLVANE_SOURCE_DIR "/resources/tolvane-loader.png"));
+  for (const auto& [icon, picture] : icons) {
+    EXPECT_TRUE(fs::exists(icon) &&
+                TempDir::ReadFile(icon) ==
+                    TempDir::ReadFile(TOLVANE_SOURCE_DIR "/resources/" + picture))
+        << icon;
+  }
   for (const std::string& entry : {menu_entry, autostart_entry}) {
     Finished validated = RunCommand({"desktop-file-validate", entry}, CleanEnvironment());
     EXPECT_EQ(validated.exit_code, 0) << entry << "\n" << validated.output;
@@ -114,6 +136,13 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
     EXPECT_EQ(Value(entry, "Icon"), "tolvane-loader");
   }
   EXPECT_THAT(OneLine(installed.output), HasSubstr(settings));
+  // The menu entry's action "Change programs…" runs the installed launcher
+  // with --setup.
+  EXPECT_EQ(Value(menu_entry, "Actions"), "change-programs;");
+  std::string action = TempDir::ReadFile(menu_entry);
+  action = action.substr(action.find("\n[Desktop Action change-programs]\n"));
+  EXPECT_EQ(Value(action, "Name", false), "Change programs…");
+  EXPECT_EQ(Value(action, "Exec", false), "\"" + launcher + "\" --setup");
 
   // The command on PATH starts the installed launcher, which finds its
   // settings file beside itself and launches the due program.
@@ -127,11 +156,22 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
   EXPECT_EQ(programs.Starts("due", 1), 1u);
   EXPECT_NE(TempDir::ReadFile(settings).find("[today]"), std::string::npos);
 
+  // The action's command opens the New User window with the saved program.
+  Environment setup = started;
+  for (const std::string& variable : programs.Driver("wait frmNewUser\ntext Edit1\nkey Escape\n")) {
+    setup.push_back(variable);
+  }
+  Finished changed = RunCommand({launcher, "--setup"}, HomeEnvironment(home, setup));
+  EXPECT_EQ(changed.exit_code, 0) << changed.output;
+  EXPECT_EQ(TempDir::ReadFile(programs.folder.File("driver-script.log")),
+            "Edit1=" + programs.Recorder("due") + "\n");
+
   Finished uninstalled = Uninstall();
   ASSERT_EQ(uninstalled.exit_code, 0) << uninstalled.output;
-  for (const std::string& gone : {launcher, command, menu_entry, autostart_entry, icon}) {
+  for (const std::string& gone : {launcher, command, menu_entry, autostart_entry}) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
   }
+  for (const auto& [icon, picture] : icons) EXPECT_FALSE(fs::exists(icon)) << icon;
   EXPECT_TRUE(fs::exists(settings));
   EXPECT_THAT(OneLine(uninstalled.output), HasSubstr("settings file stays: " + settings));
 }
