@@ -11,8 +11,10 @@
 #include "app/change_programs.h"
 #include "app/command_line.h"
 #include "app/launch_notice.h"
+#include "app/quick_exit.h"
 #include "app/status_report.h"
 #include "app/user_output.h"
+#include "rotation/decision_guard.h"
 #include "rotation/rotation_status.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
@@ -28,19 +30,6 @@ constexpr const char* kTitle = "Tolvane Loader";
 // The sanitizer build ends through every destructor, so that its leak check
 // sees the whole program.
 constexpr bool kFullTeardown = TOLVANE_FULL_TEARDOWN;
-
-// Once the loop has ended, every settings write has been in its file since
-// it returned: all that is left is the exit steps and the toolkit's
-// teardown. Ending the process hides and destroys every window the same
-// way, at once, and frees what the teardown would free (with Qt on X11 it
-// first loads the whole font configuration, only to free it). Unless the
-// back end still has something to do there that the user would notice, the
-// process ends here.
-void EndUnlessTeardownMatters(const Backend& backend) {
-  if (kFullTeardown || backend.TeardownIsVisible()) return;
-  std::fflush(nullptr);
-  std::_Exit(0);
-}
 
 // The options that answer with text need no window, nor a display.
 bool AnswersWithText(LauncherMode mode) {
@@ -81,6 +70,7 @@ int main(int argc, char** argv) {
   const DateFormatSettings date_format = LoadDateFormatSettings();
   const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
   const SettingsAccess settings{SettingsFilePath, context};
+  const std::unique_ptr<DecisionGuard> decision_guard = SystemDecisionGuard();
 
   {
     TApplication application(*backend);
@@ -90,16 +80,17 @@ int main(int argc, char** argv) {
       if (mode == LauncherMode::kSetup) {
         OpenSetupToChangePrograms(application, settings);
       } else {
-        application.CreateForm(frmMain, settings, LaunchCallWithNotice);
+        application.CreateForm(frmMain, settings, LaunchCallWithNotice, *decision_guard);
       }
       application.RunLoop();
     } catch (...) {
       application.ShowLastResortError();
       return 1;
     }
-    EndUnlessTeardownMatters(*backend);
-    // The exit steps, where the teardown follows: every window hidden and
-    // destroyed.
+    // Ending here, the system takes every window down with the process;
+    // otherwise the exit steps hide and destroy each, and the teardown
+    // follows.
+    if (!kFullTeardown) EndUnlessTeardownMatters(*backend);
   }
   return 0;
 }
