@@ -10,6 +10,7 @@
 #include "settings/calendar.h"
 #include "settings/date_format.h"
 #include "settings/profile_store.h"
+#include "settings/settings_access.h"
 #include "settings/settings_path.h"
 #include "toolkit/application.h"
 #include "toolkit/platform_backend.h"
@@ -30,6 +31,13 @@ void EndUnlessTeardownMatters(const Backend& backend) {
   if (kFullTeardown || backend.TeardownIsVisible()) return;
   std::fflush(nullptr);
   std::_Exit(0);
+}
+
+// The end of a start: what its writes left for the system to commit (on
+// Linux the folder's record of a replaced file) is committed once, so that
+// a power cut after the start loses none of them.
+void CommitSettings(const SettingsAccess& settings) {
+  settings.context.store.Flush(settings.path());
 }
 
 }  // namespace
@@ -57,9 +65,11 @@ int main() {
       application.Run();
     } catch (...) {
       application.ShowLastResortError();
+      CommitSettings(settings);
       return 1;
     }
   }
+  CommitSettings(settings);
   EndUnlessTeardownMatters(*backend);
   return 0;
 }

@@ -562,18 +562,13 @@ TEST(IniFileCopy, WriteStartsFromTheFileAsItIsUnderTheLock) {
 TEST(IniFileLock, HeldLockIsWaitedForABoundedTimeThenTheWriteGoesOnUnguarded) {
   TempDir dir;
   std::string file = dir.File("loader.ini");
-  std::string link = dir.File("second.ini");
   TempDir::WriteFile(file, "[A]\nx=1\n");
-  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
   LockHolder holder(file, LockHolder::Kind::kExclusive);  // flock loader.ini sleep 600
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(Write(file, "A", "x", "2"));
   EXPECT_GE(std::chrono::steady_clock::now() - start, kLockWaitLimit);
   EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=2\n");
-  // Unguarded, a file with several links is replaced, not written in place:
-  // the other name keeps the old text.
-  EXPECT_EQ(TempDir::ReadFile(link), "[A]\nx=1\n");
 
   // The process has spent its wait on this file: later writes and reads go
   // on at once.
@@ -581,7 +576,7 @@ TEST(IniFileLock, HeldLockIsWaitedForABoundedTimeThenTheWriteGoesOnUnguarded) {
   EXPECT_TRUE(Write(file, "A", "y", "3"));
   EXPECT_EQ(ReadValue(file, "A", "y"), "3");
   EXPECT_LT(std::chrono::steady_clock::now() - start, kLockWaitLimit / 2);
-  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
 }
 
 TEST(IniFileLock, NewFileIsCreatedWhileItsFolderIsHeldLocked) {
@@ -638,13 +633,24 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
       ::kill(child, SIGKILL);
       WaitFor(child);
 
-      // A journal, where there is one, holds the whole new text; the file
-      // is then being written in place and may be torn.
-      std::string text = TempDir::ReadFile(fs::exists(journal) ? journal : file);
-      EXPECT_TRUE(text == with_a || text == with_b) << test.name << ", kill " << kill;
-      std::optional<std::string> value = ReadIniFileValue(file, "Big", "value");
-      EXPECT_TRUE(value == a.substr(0, 2047) || value == b.substr(0, 2047)) << test.name;
       if (Entries(dir.path()).size() > (test.hard_link ? 2u : 1u)) ++debris_seen;
+      // A file written in place may be torn until a journal left beside it
+      // is settled, which the next access does.
+      if (!test.hard_link || !fs::exists(journal)) {
+        std::string text = TempDir::ReadFile(file);
+        EXPECT_TRUE(text == with_a || text == with_b) << test.name << ", kill " << kill;
+      }
+      // The next start, one that only reads.
+      pid_t start = ::fork();
+      ASSERT_GE(start, 0);
+      if (start == 0) {
+        std::optional<std::string> value = ReadIniFileValue(file, "Big", "value");
+        ::_exit(value == a.substr(0, 2047) || value == b.substr(0, 2047) ? 0 : 1);
+      }
+      EXPECT_EQ(WaitFor(start), 0) << test.name << ", kill " << kill;
+      std::string text = TempDir::ReadFile(file);
+      EXPECT_TRUE(text == with_a || text == with_b) << test.name << ", kill " << kill;
+      EXPECT_FALSE(fs::exists(journal)) << test.name << ", kill " << kill;
     }
     ASSERT_TRUE(Write(file, "End", "mark", "2")) << test.name;
     std::set<std::string> expected = {"loader.ini"};

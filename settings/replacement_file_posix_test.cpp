@@ -156,7 +156,7 @@ TEST(RemoveStaleReplacements, RemovesOnlyFilesThatGoneWritersLeft) {
   fs::create_directory(dir.path() / (".loader.ini.tmp-" + gone + "-5-dir"));
   fs::create_symlink("loader.ini", dir.path() / (".loader.ini.tmp-" + gone + "-6-link"));
 
-  RemoveStaleReplacements(folder.get(), "loader.ini");
+  RemoveStaleReplacements(folder.get(), {"loader.ini", ".loader.ini.journal"});
 
   std::set<std::string> left = Entries(dir.path());
   for (const Case& test : cases)
