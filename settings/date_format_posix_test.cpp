@@ -8,25 +8,33 @@
 
 #include "settings/date_format.h"
 #include "settings/short_date.h"
+#include "settings/testing/temp_dir.h"
 
 namespace {
 
-// Sets LC_ALL for one test and puts the earlier value back afterwards.
-class ScopedLcAll {
+// Sets an environment variable for one test and puts the earlier value
+// back afterwards.
+class ScopedVariable {
  public:
-  explicit ScopedLcAll(const char* value) {
-    if (const char* earlier = std::getenv("LC_ALL")) earlier_ = earlier;
-    setenv("LC_ALL", value, 1);
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* earlier = std::getenv(name)) earlier_ = earlier;
+    setenv(name, value.c_str(), 1);
   }
-  ~ScopedLcAll() {
+  ~ScopedVariable() {
     if (earlier_)
-      setenv("LC_ALL", earlier_->c_str(), 1);
+      setenv(name_, earlier_->c_str(), 1);
     else
-      unsetenv("LC_ALL");
+      unsetenv(name_);
   }
 
  private:
+  const char* name_;
   std::optional<std::string> earlier_;
+};
+
+class ScopedLcAll : public ScopedVariable {
+ public:
+  explicit ScopedLcAll(const char* value) : ScopedVariable("LC_ALL", value) {}
 };
 
 TEST(LoadDateFormatSettingsTest, TheCLocaleAndUnknownLocalesGiveTheDefaults) {
@@ -42,11 +50,17 @@ TEST(LoadDateFormatSettingsTest, TheCLocaleAndUnknownLocalesGiveTheDefaults) {
   }
 }
 
-// Runs where the German locale is installed.
+// The German locale, built in the test's own folder from the locale
+// sources (the package "locales"), so that no locale need be installed.
 TEST(LoadDateFormatSettingsTest, TakesFormatSeparatorAndNamesFromTheLocale) {
+  TempDir locales;
+  const std::string build = "localedef -i de_DE -f UTF-8 '" + locales.File("de_DE.UTF-8") + "'";
+  ASSERT_EQ(std::system(build.c_str()), 0)
+      << build << " failed: are the locale sources (the package locales) installed?";
+  ScopedVariable locale_path("LOCPATH", locales.path().string());
   ScopedLcAll lc_all("de_DE.UTF-8");
   locale_t german = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-  if (german == static_cast<locale_t>(0)) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+  ASSERT_NE(german, static_cast<locale_t>(0)) << "the built locale does not load";
   freelocale(german);
 
   const DateFormatSettings loaded = LoadDateFormatSettings();
