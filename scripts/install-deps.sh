@@ -14,6 +14,9 @@ packages=(
   xvfb xauth
   faketime
   util-linux
+  # The settings tests: the locale sources that the date format test builds
+  # a locale from (localedef), and mkfs.ext4 for the power-cut test's image.
+  locales e2fsprogs
   # The desktop tests: a window manager, input and screenshots on X, text
   # read back from pixels, a headless Wayland compositor with Qt's plugin
   # for it, desktop entry checks, and the sans faces of a stock desktop.
