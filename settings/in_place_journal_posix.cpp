@@ -9,8 +9,7 @@ constexpr std::string_view kMark = "tolvane-journal 1 ";
 
 }  // namespace
 
-std::string JournalHead(dev_t device, ino_t inode, std::uint64_t old_size,
-                        std::uint64_t new_size) {
+std::string JournalHead(dev_t device, ino_t inode, std::uint64_t old_size, std::uint64_t new_size) {
   char fields[kJournalHeadSize];
   int length = std::snprintf(fields, sizeof fields, "%" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64,
                              static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode),

@@ -24,8 +24,7 @@ inline constexpr std::size_t kJournalHeadSize = 128;
 
 /// The head of a journal for the file (device and inode) whose `old_size`
 /// bytes become `new_size` bytes.
-std::string JournalHead(dev_t device, ino_t inode, std::uint64_t old_size,
-                        std::uint64_t new_size);
+std::string JournalHead(dev_t device, ino_t inode, std::uint64_t old_size, std::uint64_t new_size);
 
 /// A journal as read back.
 struct Journal {

@@ -28,11 +28,11 @@ TEST(InPlaceJournal, NoWholeJournalIsNone) {
   const std::string whole = JournalOf("[A]\nx=1\n", "[A]\nx=22\n");
   const std::string cases[] = {
       "",
-      "[A]\nx=22\n",                            // a bare text, as without a head
-      whole.substr(0, whole.size() - 1),        // cut
-      whole + "\n",                             // longer than it says
-      "x" + whole.substr(1),                    // not our mark
-      whole.substr(0, kJournalHeadSize - 1),    // a head only, cut
+      "[A]\nx=22\n",                          // a bare text, as without a head
+      whole.substr(0, whole.size() - 1),      // cut
+      whole + "\n",                           // longer than it says
+      "x" + whole.substr(1),                  // not our mark
+      whole.substr(0, kJournalHeadSize - 1),  // a head only, cut
   };
   for (const std::string& bytes : cases) EXPECT_FALSE(ParseJournal(bytes)) << bytes;
 }

@@ -204,10 +204,9 @@ TEST_F(KilledWriter, HardLinkedFileIsWholeUnderBothNamesAfterTheNextStart) {
   }
   std::cout << kills << " kills of an in-place writer (a whole write takes "
             << std::chrono::duration_cast<std::chrono::milliseconds>(WholeWrite()).count()
-            << " ms): the other name read torn until the next start after "
-            << torn_until_the_start << "; after it " << torn_after_it << " torn, " << old_kept
-            << " the old file, " << new_kept << " the new one, " << left_debris
-            << " left a journal or temporary file\n";
+            << " ms): the other name read torn until the next start after " << torn_until_the_start
+            << "; after it " << torn_after_it << " torn, " << old_kept << " the old file, "
+            << new_kept << " the new one, " << left_debris << " left a journal or temporary file\n";
   RecordProperty("torn_after_next_start", torn_after_it);
   EXPECT_EQ(torn_after_it, 0);
   EXPECT_EQ(left_debris, 0);

@@ -100,20 +100,18 @@ TEST(IniFileLinks, JournalIsReplayedWhereItsWriteLeftTheFileAndDiscardedWhereThe
   const std::string new_text = "[A]\nx=100\n[B]\ny=2\n";
   struct Case {
     const char* name;
-    std::string file;        // what the file holds when the next start comes
-    bool of_this_file;       // the journal names the file's inode
+    std::string file;         // what the file holds when the next start comes
+    bool of_this_file;        // the journal names the file's inode
     std::string journal_cut;  // bytes cut off the journal's end
-    std::string after;       // what the file holds after the start
+    std::string after;        // what the file holds after the start
   };
   const Case cases[] = {
       {"killed before the file was touched", old_text, true, "", new_text},
       {"killed halfway", new_text.substr(0, 8) + old_text.substr(8), true, "", new_text},
       {"killed as the file grew", new_text.substr(0, new_text.size() - 1), true, "", new_text},
       {"the write ended, the journal's removal did not", new_text, true, "", new_text},
-      {"changed by hand after the kill", "[A]\nx=1\n[B]\ny=3\n", true, "",
-       "[A]\nx=1\n[B]\ny=3\n"},
-      {"grown by hand after the kill", old_text + "[C]\nz=1\n", true, "",
-       old_text + "[C]\nz=1\n"},
+      {"changed by hand after the kill", "[A]\nx=1\n[B]\ny=3\n", true, "", "[A]\nx=1\n[B]\ny=3\n"},
+      {"grown by hand after the kill", old_text + "[C]\nz=1\n", true, "", old_text + "[C]\nz=1\n"},
       {"the journal names another file", old_text, false, "", old_text},
       {"the journal is not whole", old_text, true, "x", old_text},
   };
@@ -124,10 +122,9 @@ TEST(IniFileLinks, JournalIsReplayedWhereItsWriteLeftTheFileAndDiscardedWhereThe
     TempDir::WriteFile(file, test.file);
     ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
     struct stat status = StatusOf(file);
-    std::string journal =
-        JournalHead(status.st_dev, status.st_ino + (test.of_this_file ? 0 : 1), old_text.size(),
-                    new_text.size()) +
-        old_text + new_text;
+    std::string journal = JournalHead(status.st_dev, status.st_ino + (test.of_this_file ? 0 : 1),
+                                      old_text.size(), new_text.size()) +
+                          old_text + new_text;
     journal.resize(journal.size() - test.journal_cut.size());
     TempDir::WriteFile(dir.File(".loader.ini.journal"), journal);
 

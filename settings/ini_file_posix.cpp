@@ -423,7 +423,8 @@ std::optional<std::string> SettleJournal(int folder_fd, const std::string& name,
   const std::string journal_name = CompanionName(name, kJournalSuffix);
   UniqueFd journal_fd(::openat(folder_fd, journal_name.c_str(),
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat journal_status {}, status{}, named{};
+  struct stat journal_status {
+  }, status{}, named{};
   if (!journal_fd.valid() || ::fstat(journal_fd.get(), &journal_status) != 0 ||
       !S_ISREG(journal_status.st_mode) || ::fstat(fd, &status) != 0 ||
       ::fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -477,7 +478,8 @@ void Sweep(int folder_fd, const std::string& name) {
 // start (FlushIniFileFolder), or now when another comes.
 void NoteUnflushed(PathState& state, UniqueFd folder) {
   if (!CanRead(folder.get())) return;  // cannot be flushed
-  struct stat pending {}, now{};
+  struct stat pending {
+  }, now{};
   if (state.unflushed_folder.valid() && ::fstat(state.unflushed_folder.get(), &pending) == 0 &&
       ::fstat(folder.get(), &now) == 0 &&
       (pending.st_dev != now.st_dev || pending.st_ino != now.st_ino)) {

@@ -405,8 +405,7 @@ TEST(IniFileSharedFolder, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
       {"the user's own link there", 01777, 0, 0, true},
       {"the folder owner's link there", 01777, 65534, 65534, true},
       {"another user's link in a shared folder that is not sticky", 0777, 0, 65534, true},
-      {"another user's link in a sticky folder that others may not write", 01755, 0, 65534,
-       true},
+      {"another user's link in a sticky folder that others may not write", 01755, 0, 65534, true},
   };
   for (const Case& test : cases) {
     TempDir dir;
@@ -424,8 +423,7 @@ TEST(IniFileSharedFolder, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
 
     EXPECT_EQ(ReadValue(link, "A", "x"), test.followed ? "1" : "<default>") << test.name;
     EXPECT_EQ(Write(link, "A", "x", "2"), test.followed) << test.name;
-    EXPECT_EQ(TempDir::ReadFile(target), test.followed ? "[A]\nx=2\n" : "[A]\nx=1\n")
-        << test.name;
+    EXPECT_EQ(TempDir::ReadFile(target), test.followed ? "[A]\nx=2\n" : "[A]\nx=1\n") << test.name;
     EXPECT_TRUE(fs::is_symlink(link)) << test.name;
     EXPECT_EQ(Entries(shared), std::set<std::string>{"loader.ini"}) << test.name;
   }
@@ -455,13 +453,13 @@ TEST(IniFileSteps, EachWriteReachesTheDiskInItsOrder) {
   std::string single = dir.File("single.ini");
   ASSERT_TRUE(Write(single, "A", "x", "1"));  // created
   ASSERT_TRUE(Write(single, "A", "x", "2"));
-  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced,
-                                   S::kReplacementFlushed, S::kFileReplaced}));
+  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced, S::kReplacementFlushed,
+                                   S::kFileReplaced}));
   SystemProfileStore().Flush(single);
   SystemProfileStore().Flush(single);  // nothing more to flush
   RecordIniFileSteps(nullptr);
-  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced,
-                                   S::kReplacementFlushed, S::kFileReplaced, S::kFolderFlushed}));
+  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced, S::kReplacementFlushed,
+                                   S::kFileReplaced, S::kFolderFlushed}));
 }
 
 // ---------------------------------------------------------------- concurrency
@@ -685,8 +683,8 @@ TEST(IniFileDebris, StartThatOnlyReadsSweepsDeadWritersFiles) {
   if (gone == 0) ::_exit(0);
   ASSERT_EQ(WaitFor(gone), 0);
   const std::string pid = std::to_string(gone);
-  for (const std::string& name : {".loader.ini.tmp-" + pid + "-1-ab",
-                                  "..loader.ini.journal.tmp-" + pid + "-2-cd"}) {
+  for (const std::string& name :
+       {".loader.ini.tmp-" + pid + "-1-ab", "..loader.ini.journal.tmp-" + pid + "-2-cd"}) {
     TempDir::WriteFile(dir.File(name), "[A]\nx=");
   }
   pid_t start = ::fork();

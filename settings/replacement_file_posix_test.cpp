@@ -173,15 +173,15 @@ TEST(RemoveStaleReplacements, RemovesOnlyFilesThatGoneWritersLeft) {
     bool removed;
   };
   const std::vector<Case> cases = {
-      {".loader.ini.tmp-" + gone + "-1-ff", true},    // its writer is gone
-      {".loader.ini.tmp-" + gone + "-77-0", true},    // another of the same writer
-      {".loader.ini.tmp-" + live + "-1-ff", false},   // its writer runs
-      {".loader.ini.tmp-" + live + "-3-old", true},   // unlocked for long: no write at work
-      {".other.ini.tmp-" + gone + "-1-ff", false},    // another file's
-      {"loader.ini.tmp-" + gone + "-1-ff", false},    // not hidden: not of our naming
-      {".loader.ini.tmp-x" + gone + "-1-ff", false},  // no process id
-      {".loader.ini.tmp-" + gone, false},             // no counter
-      {".loader.ini.journal", false},                 // the in-place write's journal
+      {".loader.ini.tmp-" + gone + "-1-ff", true},            // its writer is gone
+      {".loader.ini.tmp-" + gone + "-77-0", true},            // another of the same writer
+      {".loader.ini.tmp-" + live + "-1-ff", false},           // its writer runs
+      {".loader.ini.tmp-" + live + "-3-old", true},           // unlocked for long: no write at work
+      {".other.ini.tmp-" + gone + "-1-ff", false},            // another file's
+      {"loader.ini.tmp-" + gone + "-1-ff", false},            // not hidden: not of our naming
+      {".loader.ini.tmp-x" + gone + "-1-ff", false},          // no process id
+      {".loader.ini.tmp-" + gone, false},                     // no counter
+      {".loader.ini.journal", false},                         // the in-place write's journal
       {"..loader.ini.journal.tmp-" + gone + "-4-cd", true},   // its replacement, writer gone
       {"..loader.ini.journal.tmp-" + live + "-4-cd", false},  // ... writer at work
       {"loader.ini", false},

@@ -61,8 +61,8 @@ class Ext4Image {
     const std::string image = dir_.File("ext4.img");
     std::fstream(image, std::ios::out).close();
     fs::resize_file(image, 128 << 20);
-    const std::string mkfs = "mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '" +
-                             image + "' >/dev/null 2>&1";
+    const std::string mkfs =
+        "mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 '" + image + "' >/dev/null 2>&1";
     if (std::system(mkfs.c_str()) != 0) return "mkfs.ext4 failed (is e2fsprogs installed?)";
     int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
     if (control < 0) return "no /dev/loop-control: " + std::string(std::strerror(errno));
@@ -74,7 +74,8 @@ class Ext4Image {
     int backing = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
     loop_config config{};
     config.fd = static_cast<std::uint32_t>(backing);
-    const bool attached = loop_ >= 0 && backing >= 0 && ::ioctl(loop_, LOOP_CONFIGURE, &config) == 0;
+    const bool attached =
+        loop_ >= 0 && backing >= 0 && ::ioctl(loop_, LOOP_CONFIGURE, &config) == 0;
     const std::string error = std::strerror(errno);
     if (backing >= 0) ::close(backing);
     if (!attached) return "cannot attach " + device_ + ": " + error;
@@ -145,8 +146,8 @@ TEST(PowerCut, AfterACleanExitNoWriteIsLost) {
   const std::string first = programs.File("first"), second = programs.File("second");
   fs::copy_file(TOLVANE_RECORDER, first);
   fs::copy_file(TOLVANE_RECORDER, second);
-  TempDir::WriteFile(launcher->Settings(), "[First]\nFirst=No\n[Programs]\nTotal=1\n0=" + first +
-                                               "\n1=" + second + "\n");
+  TempDir::WriteFile(launcher->Settings(),
+                     "[First]\nFirst=No\n[Programs]\nTotal=1\n0=" + first + "\n1=" + second + "\n");
   disk.Sync();
 
   const int cuts = PowerCuts();
