@@ -2,15 +2,21 @@
 # target is a CMake workflow preset (CMakePresets.json): configure, build and
 # test one tree. `make bench` measures starts (bench/README.md), and is never
 # part of `make test`; `make long` runs the long reliability proofs.
-.PHONY: all deps run test test-linux test-sanitize test-windows test-fuzz build-linux build-windows \
+.PHONY: all deps deps-run run test test-linux test-sanitize test-windows test-fuzz build-linux build-windows \
         build-fuzz check-format bench fuzz long-kills long-launchers long clean
 
 all: build-linux
 
-deps:
-	@scripts/install-deps.sh
+# Two sets of Debian packages (scripts/install-deps.sh): building and
+# running the launcher (deps-run), and what the tests, benchmarks and the
+# Windows build add (deps).
+deps-run:
+	@scripts/install-deps.sh run
 
-build-linux: deps
+deps:
+	@scripts/install-deps.sh test
+
+build-linux: deps-run
 	cmake --preset linux
 	cmake --build --preset linux
 
@@ -74,12 +80,12 @@ ROUNDS ?= 30
 # file (also of a hard-linked file, under both names after the next start),
 # what they left behind, and the power cuts after a clean exit that lost a
 # write (the power cuts need root).
-long-kills: build-linux
+long-kills: deps build-linux
 	TOLVANE_KILLS=$(KILLS) build/linux/settings/settings_tests --gtest_filter='*KilledWriter*'
 	TOLVANE_POWER_CUTS=$(POWER_CUTS) build/linux/app/e2e/reliability/launcher_reliability_e2e_tests \
 	  --gtest_filter='PowerCut*'
 
-long-launchers: build-linux
+long-launchers: deps build-linux
 	TOLVANE_LAUNCHER_ROUNDS=$(ROUNDS) build/linux/app/e2e/reliability/launcher_reliability_e2e_tests \
 	  --gtest_filter='ManyLaunchers*'
 

@@ -6,8 +6,11 @@
 # variables of the moment; `make uninstall` runs it again to remove them.
 #
 # Release archives (`make package`, CPack in each tree), named with the
-# project's version:
-#   tolvane-loader-<version>-linux.tar.gz  launcher, desktop entry, icon, README.md
+# project's version, each with a user's README for its platform
+# (packaging/README-<platform>.md.in):
+#   tolvane-loader-<version>-linux.tar.gz  the launcher, install.sh (what `make install`
+#                                          does, from the archive's folder), the desktop
+#                                          entry, icons/hicolor/<size>/apps/, README.md
 #   tolvane-loader-<version>-win32.zip     tolvane-loader.exe, README.md
 
 set(TOLVANE_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
@@ -17,6 +20,7 @@ if(NOT WIN32 AND TARGET tolvane-loader)
       COMMAND \"${CMAKE_COMMAND}\" -DTOLVANE_ACTION=install
               \"-DTOLVANE_LAUNCHER=$<TARGET_FILE:tolvane-loader>\"
               \"-DTOLVANE_RESOURCES=${TOLVANE_RESOURCES}\"
+              \"-DTOLVANE_STRIP=${CMAKE_STRIP}\"
               -P \"${PROJECT_SOURCE_DIR}/cmake/UserInstall.cmake\"
       COMMAND_ERROR_IS_FATAL ANY)"
     COMPONENT user EXCLUDE_FROM_ALL)
@@ -27,18 +31,36 @@ if(NOT TARGET tolvane-loader)
 endif()
 
 # What each archive holds; installed only by CPack.
+set(TOLVANE_VERSION ${PROJECT_VERSION})
 if(WIN32)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_GENERATOR ZIP)
   install(TARGETS tolvane-loader RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.md.in README-archive.md @ONLY)
 else()
   set(CPACK_SYSTEM_NAME linux)
   set(CPACK_GENERATOR TGZ)
   install(TARGETS tolvane-loader RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
-  install(FILES ${TOLVANE_RESOURCES}/tolvane-loader.desktop ${TOLVANE_RESOURCES}/tolvane-loader.png
-          DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+  install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/install.sh DESTINATION . COMPONENT archive
+          EXCLUDE_FROM_ALL)
+  install(FILES ${TOLVANE_RESOURCES}/tolvane-loader.desktop DESTINATION . COMPONENT archive
+          EXCLUDE_FROM_ALL)
+  # The icon at every size, laid out as install.sh copies it.
+  foreach(size 16 24 32 48 64 128 256)
+    if(size EQUAL 32)
+      set(picture ${TOLVANE_RESOURCES}/tolvane-loader.png)  # the icon's own frame
+    else()
+      set(picture ${TOLVANE_RESOURCES}/icons/tolvane-loader-${size}.png)
+    endif()
+    install(FILES ${picture} DESTINATION icons/hicolor/${size}x${size}/apps
+            RENAME tolvane-loader.png COMPONENT archive EXCLUDE_FROM_ALL)
+  endforeach()
+  install(FILES ${TOLVANE_RESOURCES}/icons/tolvane-loader.svg DESTINATION icons/hicolor/scalable/apps
+          COMPONENT archive EXCLUDE_FROM_ALL)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-linux.md.in README-archive.md @ONLY)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README-archive.md DESTINATION . RENAME README.md
+        COMPONENT archive EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME tolvane-loader)
 set(CPACK_PACKAGE_VENDOR "Tolvane")

@@ -5,16 +5,19 @@
 #                                                     file tolvane-loader.ini lies beside it
 #   ~/.local/bin/tolvane-loader                       the command: a symbolic link to it
 #   $XDG_DATA_HOME/applications/tolvane-loader.desktop    the menu entry
-#   $XDG_DATA_HOME/icons/hicolor/32x32/apps/tolvane-loader.png  the icon
+#   $XDG_DATA_HOME/icons/hicolor/<size>/apps/tolvane-loader.png  the icon at 16x16 to
+#                                                     256x256, and scalable/.../tolvane-loader.svg
 #   $XDG_CONFIG_HOME/autostart/tolvane-loader.desktop     the start at login
 #
 # ($XDG_DATA_HOME defaults to ~/.local/share, $XDG_CONFIG_HOME to ~/.config.)
 #
 #   cmake -DTOLVANE_ACTION=install -DTOLVANE_LAUNCHER=<built launcher>
-#         -DTOLVANE_RESOURCES=<resources folder> -P cmake/UserInstall.cmake
+#         -DTOLVANE_RESOURCES=<resources folder> [-DTOLVANE_STRIP=<strip>]
+#         -P cmake/UserInstall.cmake
 #   cmake -DTOLVANE_ACTION=uninstall -P cmake/UserInstall.cmake
 #
-# Uninstalling keeps the settings file and says where it is.
+# The installed launcher is stripped of its symbols by TOLVANE_STRIP, where
+# given. Uninstalling keeps the settings file and says where it is.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -39,7 +42,20 @@ set(launcher "${launcher_folder}/tolvane-loader")
 set(settings_file "${launcher_folder}/tolvane-loader.ini")
 set(command "${home}/.local/bin/tolvane-loader")
 set(menu_entry "${data_home}/applications/tolvane-loader.desktop")
-set(icon "${data_home}/icons/hicolor/32x32/apps/tolvane-loader.png")
+# The icon at each size, and the picture each is copied from.
+set(icon_sizes 16 24 32 48 64 128 256)
+set(icons)
+set(icon_sources)
+foreach(size IN LISTS icon_sizes)
+  list(APPEND icons "${data_home}/icons/hicolor/${size}x${size}/apps/tolvane-loader.png")
+  if(size EQUAL 32)
+    list(APPEND icon_sources "tolvane-loader.png")  # the icon's own frame
+  else()
+    list(APPEND icon_sources "icons/tolvane-loader-${size}.png")
+  endif()
+endforeach()
+list(APPEND icons "${data_home}/icons/hicolor/scalable/apps/tolvane-loader.svg")
+list(APPEND icon_sources "icons/tolvane-loader.svg")
 set(autostart_entry "${config_home}/autostart/tolvane-loader.desktop")
 
 # The Exec= value that starts `program` with no arguments: quoted where the
@@ -80,6 +96,9 @@ function(install_for_user)
   # meanwhile keeps its own file.
   file(MAKE_DIRECTORY "${launcher_folder}")
   file(COPY_FILE "${TOLVANE_LAUNCHER}" "${launcher}.new")
+  if(TOLVANE_STRIP)
+    execute_process(COMMAND "${TOLVANE_STRIP}" "${launcher}.new" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
   file(CHMOD "${launcher}.new" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   file(RENAME "${launcher}.new" "${launcher}")
@@ -93,10 +112,12 @@ function(install_for_user)
 
   write_entry("${TOLVANE_RESOURCES}/tolvane-loader.desktop" "${menu_entry}")
   write_entry("${TOLVANE_RESOURCES}/tolvane-loader.desktop" "${autostart_entry}")
-  get_filename_component(icon_folder "${icon}" DIRECTORY)
-  file(MAKE_DIRECTORY "${icon_folder}")
-  file(COPY_FILE "${TOLVANE_RESOURCES}/tolvane-loader.png" "${icon}")
-  message(STATUS "Installed: ${icon}")
+  foreach(icon source IN ZIP_LISTS icons icon_sources)
+    get_filename_component(icon_folder "${icon}" DIRECTORY)
+    file(MAKE_DIRECTORY "${icon_folder}")
+    file(COPY_FILE "${TOLVANE_RESOURCES}/${source}" "${icon}")
+    message(STATUS "Installed: ${icon}")
+  endforeach()
 
   message(STATUS "Tolvane Loader starts at your next login, from the menu, or as `tolvane-loader`.")
   message(STATUS "Its settings file is ${settings_file}.")
@@ -114,7 +135,7 @@ function(uninstall_for_user)
       message(STATUS "Removed: ${command}")
     endif()
   endif()
-  foreach(installed IN ITEMS "${launcher}" "${menu_entry}" "${autostart_entry}" "${icon}")
+  foreach(installed IN ITEMS "${launcher}" "${menu_entry}" "${autostart_entry}" ${icons})
     if(EXISTS "${installed}")
       file(REMOVE "${installed}")
       message(STATUS "Removed: ${installed}")

@@ -8,6 +8,16 @@
     resources/BBCANCEL.bmp   the normal look left, the disabled look right
     resources/SPINUP.bmp     9x6, 16 colours: black arrow on button face
     resources/SPINDOWN.bmp
+    resources/icons/tolvane-loader-<size>.png   the icon drawn at the other
+                             sizes a menu or a dock asks for (16, 24, 48, 64,
+                             128, 256), RGBA
+    resources/icons/tolvane-loader.svg   the icon as a scalable drawing
+
+The icon's design is the 32x32 image, whose sizes are in pixels of that
+grid. The other sizes draw the same shapes at their own scale: rectangles
+with their edges put on whole pixels and their lines at least one pixel
+wide, so that nothing blurs, the day grid with at least one pixel between
+its days, and the start arrow, the one slanted shape, smoothed.
 
 The glyph bitmaps mark their transparent colour by their bottom-left pixel
 (olive, palette index 3), which no drawing uses; whoever draws a glyph
@@ -234,9 +244,152 @@ def png_file(canvas, opaque):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+# The other sizes of the icon, in the units of the 32x32 design.
+ICON_SIZES = (16, 24, 48, 64, 128, 256)
+OUTLINE = (3, 5, 29, 30)               # left, top, right, bottom (exclusive)
+HEADER_BOTTOM = 12
+RINGS = ((9, 2, 11, 9), (21, 2, 23, 9))
+GRID = (6, 14, 5, 3, 3, 4)             # left, top, columns, rows, day, pitch
+TODAY = (3, 2)                          # its column and row in the grid
+ARROW = ((12, 16), (23, 21.5), (12, 27))
+ARROW_INSIDE = ((12, 17), (21, 21.5), (12, 26))
+
+
+def snap(value, scale):
+    return int(value * scale + 0.5)
+
+
+class Image:
+    """RGBA pixels, row 0 at the top; starts fully transparent."""
+
+    def __init__(self, size):
+        self.size = size
+        self.pixels = [[(0, 0, 0, 0)] * size for _ in range(size)]
+
+    def fill(self, left, top, right, bottom, colour):
+        """Fills left <= x < right, top <= y < bottom with a palette colour."""
+        for y in range(max(top, 0), min(bottom, self.size)):
+            for x in range(max(left, 0), min(right, self.size)):
+                self.pixels[y][x] = PALETTE[colour] + (255,)
+
+    def polygon(self, points, colour, samples=8):
+        """Paints a convex polygon given in pixels, each pixel blended with
+        the part of it that the polygon covers."""
+        def inside(x, y):
+            sign = 0
+            for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+                side = (bx - ax) * (y - ay) - (by - ay) * (x - ax)
+                if side != 0:
+                    if sign and (side > 0) != (sign > 0):
+                        return False
+                    sign = side
+            return True
+        r, g, b = PALETTE[colour]
+        for y in range(self.size):
+            for x in range(self.size):
+                hits = sum(inside(x + (i + 0.5) / samples, y + (j + 0.5) / samples)
+                           for i in range(samples) for j in range(samples))
+                if hits:
+                    cover = hits / float(samples * samples)
+                    old = self.pixels[y][x]
+                    self.pixels[y][x] = (int(r * cover + old[0] * (1 - cover) + 0.5),
+                                         int(g * cover + old[1] * (1 - cover) + 0.5),
+                                         int(b * cover + old[2] * (1 - cover) + 0.5),
+                                         max(old[3], int(255 * cover + 0.5)))
+
+
+def grid_days(scale):
+    """The pixel rectangles of the day grid's days, column by column: each
+    day at least one pixel, with at least one pixel between days, centred
+    where the design's grid is."""
+    left, top, columns, rows, day, pitch = GRID
+    day_px = max(1, int(day * scale))
+    pitch_px = max(day_px + 1, snap(pitch, scale))
+
+    def start(origin, count):
+        centre = (origin + ((count - 1) * pitch + day) / 2.0) * scale
+        return int(centre - ((count - 1) * pitch_px + day_px) / 2.0 + 0.5)
+    x0, y0 = start(left, columns), start(top, rows)
+    return [[(x0 + c * pitch_px, y0 + r * pitch_px,
+              x0 + c * pitch_px + day_px, y0 + r * pitch_px + day_px)
+             for r in range(rows)] for c in range(columns)]
+
+
+def draw_icon_at(size):
+    """The icon drawn for `size` x `size` pixels."""
+    scale = size / 32.0
+    image = Image(size)
+    line = max(1, snap(1, scale))
+    left, top, right, bottom = (snap(v, scale) for v in OUTLINE)
+    image.fill(left, top, right, bottom, BLACK)
+    image.fill(left + line, top + line, right - line, bottom - line, WHITE)
+    image.fill(left + line, top + line, right - line, snap(HEADER_BOTTOM, scale), RED)
+    for ring in RINGS:
+        ring_left, ring_top, ring_right, ring_bottom = (snap(v, scale) for v in ring)
+        ring_right = max(ring_right, ring_left + 1)
+        image.fill(ring_left, ring_top, ring_right, ring_bottom, GREY)
+        image.fill(ring_left, ring_top, ring_right, ring_top + line, BLACK)
+    days = grid_days(scale)
+    for column in days:
+        for day in column:
+            image.fill(*day, SILVER)
+    image.fill(*days[TODAY[0]][TODAY[1]], BLUE)
+    image.polygon([(x * scale, y * scale) for x, y in ARROW], GREEN)
+    image.polygon([(x * scale, y * scale) for x, y in ARROW_INSIDE], LIME)
+    return image
+
+
+def rgba_png_file(image):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", *p) for p in row)
+                   for row in image.pixels)
+    header = struct.pack(">IIBBBBB", image.size, image.size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def icon_svg():
+    """The design as a drawing: the same shapes on the 32-unit grid."""
+    def colour(index):
+        return "#%02x%02x%02x" % PALETTE[index]
+
+    def rect(left, top, right, bottom, index):
+        return ('  <rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>\n'
+                % (left, top, right - left, bottom - top, colour(index)))
+
+    def polygon(points, index):
+        return ('  <polygon points="%s" fill="%s"/>\n'
+                % (" ".join("%g,%g" % p for p in points), colour(index)))
+    left, top, right, bottom = OUTLINE
+    shapes = [rect(left, top, right, bottom, BLACK),
+              rect(left + 1, top + 1, right - 1, bottom - 1, WHITE),
+              rect(left + 1, top + 1, right - 1, HEADER_BOTTOM, RED)]
+    for ring_left, ring_top, ring_right, ring_bottom in RINGS:
+        shapes.append(rect(ring_left, ring_top, ring_right, ring_bottom, GREY))
+        shapes.append(rect(ring_left, ring_top, ring_right, ring_top + 1, BLACK))
+    days = grid_days(1.0)
+    for column in days:
+        for day in column:
+            shapes.append(rect(*day, SILVER))
+    shapes.append(rect(*days[TODAY[0]][TODAY[1]], BLUE))
+    shapes.append(polygon(ARROW, GREEN))
+    shapes.append(polygon(ARROW_INSIDE, LIME))
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" '
+            'viewBox="0 0 32 32">\n' + "".join(shapes) + "</svg>\n").encode("ascii")
+
+
 def main():
     out_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     icon, opaque = draw_icon()
+    icons = os.path.join(out_dir, "icons")
+    os.makedirs(icons, exist_ok=True)
+    for size in ICON_SIZES:
+        with open(os.path.join(icons, "tolvane-loader-%d.png" % size), "wb") as out:
+            out.write(rgba_png_file(draw_icon_at(size)))
+    with open(os.path.join(icons, "tolvane-loader.svg"), "wb") as out:
+        out.write(icon_svg())
     files = {
         "MAINICON.ico": ico_file(icon, opaque),
         "tolvane-loader.png": png_file(icon, opaque),

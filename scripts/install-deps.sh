@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need, and nothing
-# more. Safe to run again: it returns at once when everything is present.
+# Installs the Debian packages of one or both sets, and nothing more. Safe to
+# run again: it returns at once when everything is present.
+#
+#   scripts/install-deps.sh [run|test]   install a set (default: test)
+#   scripts/install-deps.sh --print run|test   list a set, install nothing
+#
+# The run set is what `make run` and `make install` need: building the Linux
+# launcher and running it. The test set is the run set and what `make test`,
+# `make bench` and `make fuzz` add: the Windows cross build and wine (with
+# the i386 architecture for its 32-bit part), the test and benchmark
+# libraries, clang's fuzzer and sanitizers, and the desktop test tools.
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  # The Wayland platform, and the faces the window layout is measured in.
+  qt6-wayland
+  fonts-dejavu-core fonts-liberation
+)
+
+test_packages=(
   clang-format
   googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  qt6-base-dev libgl-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   xvfb xauth
@@ -18,13 +33,35 @@ packages=(
   # a locale from (localedef), and mkfs.ext4 for the power-cut test's image.
   locales e2fsprogs
   # The desktop tests: a window manager, input and screenshots on X, text
-  # read back from pixels, a headless Wayland compositor with Qt's plugin
-  # for it, desktop entry checks, and the sans faces of a stock desktop.
+  # read back from pixels, a headless Wayland compositor, desktop entry
+  # checks, and the other sans face of a stock desktop.
   openbox xdotool x11-apps tesseract-ocr tesseract-ocr-eng
-  weston qt6-wayland
+  weston
   desktop-file-utils
-  fonts-dejavu-core fonts-liberation fonts-noto-core
+  fonts-noto-core
 )
+
+usage() {
+  echo "usage: $0 [run|test] | --print run|test" >&2
+  exit 2
+}
+
+print_only=false
+if [ "${1:-}" = "--print" ]; then
+  print_only=true
+  shift
+  [ $# -eq 1 ] || usage
+fi
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) usage ;;
+esac
+
+if $print_only; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -43,7 +80,8 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "Installing: ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+  ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive

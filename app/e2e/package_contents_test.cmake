@@ -1,7 +1,10 @@
 # Makes the tree's release archive with CPack in a folder of its own, lists
 # it and checks what it holds: one archive named with the version, every
 # file named here and nothing else, under one top folder named like the
-# archive, and a launcher that is an executable.
+# archive, a launcher that is a stripped executable, a README for users of
+# that platform with nothing of the build tree or the tests in it, and on
+# Linux an install.sh to run, a valid desktop entry and the icon at every
+# size, each picture as large as its folder says.
 #   cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<folder>
 #         -DVERSION=<x.y.z.w> -DSYSTEM=linux|win32 -P package_contents_test.cmake
 
@@ -20,9 +23,16 @@ set(ARCHIVE "tolvane-loader-${VERSION}-${SYSTEM}")
 if(SYSTEM STREQUAL "win32")
   set(archive "${WORK}/${ARCHIVE}.zip")
   set(expected tolvane-loader.exe README.md)
+  set(platform Windows)
 else()
   set(archive "${WORK}/${ARCHIVE}.tar.gz")
-  set(expected tolvane-loader tolvane-loader.desktop tolvane-loader.png README.md)
+  set(icon_sizes 16 24 32 48 64 128 256)
+  set(expected tolvane-loader install.sh tolvane-loader.desktop README.md
+               icons/hicolor/scalable/apps/tolvane-loader.svg)
+  foreach(size IN LISTS icon_sizes)
+    list(APPEND expected icons/hicolor/${size}x${size}/apps/tolvane-loader.png)
+  endforeach()
+  set(platform Linux)
 endif()
 file(GLOB made LIST_DIRECTORIES false "${WORK}/*")
 if(NOT made STREQUAL archive)
@@ -41,8 +51,8 @@ foreach(entry IN LISTS entries)
   if(entry MATCHES "/$")
     continue()  # a folder
   endif()
-  if(NOT entry MATCHES "^${ARCHIVE}/([^/]+)$")
-    message(FATAL_ERROR "${entry} is not directly in the top folder ${ARCHIVE}/")
+  if(NOT entry MATCHES "^${ARCHIVE}/(.+)$")
+    message(FATAL_ERROR "${entry} is not in the top folder ${ARCHIVE}/")
   endif()
   list(APPEND files "${CMAKE_MATCH_1}")
 endforeach()
@@ -56,6 +66,19 @@ endif()
 set(unpacked "${WORK}/unpacked")
 file(MAKE_DIRECTORY "${unpacked}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}" WORKING_DIRECTORY "${unpacked}")
+set(top "${unpacked}/${ARCHIVE}")
+
+# The README is the one for users of this platform, of this version.
+file(READ "${top}/README.md" readme)
+if(NOT readme MATCHES "^# Tolvane Loader ${VERSION} for ${platform}\n")
+  message(FATAL_ERROR "README.md is not the ${platform} user's README of ${VERSION}:\n${readme}")
+endif()
+foreach(developer_word "make " "cmake" "ctest" "build/" "_test" "googletest" "@")
+  string(FIND "${readme}" "${developer_word}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the archive's README.md speaks of \"${developer_word}\"")
+  endif()
+endforeach()
 if(SYSTEM STREQUAL "win32")
   file(READ "${unpacked}/${ARCHIVE}/tolvane-loader.exe" head LIMIT 2 HEX)
   if(NOT head STREQUAL "4d5a")
@@ -66,9 +89,32 @@ else()
   if(NOT head STREQUAL "7f454c46")
     message(FATAL_ERROR "tolvane-loader in the archive is no ELF executable")
   endif()
-  execute_process(COMMAND test -x "${unpacked}/${ARCHIVE}/tolvane-loader" RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "tolvane-loader in the archive cannot be run")
+  foreach(program tolvane-loader install.sh)
+    execute_process(COMMAND test -x "${top}/${program}" RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${program} in the archive cannot be run")
+    endif()
+  endforeach()
+  execute_process(COMMAND readelf -S "${top}/tolvane-loader" OUTPUT_VARIABLE sections)
+  if(NOT sections MATCHES "\\.text" OR sections MATCHES "\\.symtab")
+    message(FATAL_ERROR "tolvane-loader in the archive is not stripped:\n${sections}")
   endif()
+  execute_process(COMMAND desktop-file-validate "${top}/tolvane-loader.desktop"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "tolvane-loader.desktop in the archive is not valid:\n${output}")
+  endif()
+  # Width and height of a PNG: bytes 16 to 23, in its header chunk.
+  foreach(size IN LISTS icon_sizes)
+    file(READ "${top}/icons/hicolor/${size}x${size}/apps/tolvane-loader.png" header OFFSET 16
+         LIMIT 8 HEX)
+    string(SUBSTRING "${header}" 0 8 width_hex)
+    string(SUBSTRING "${header}" 8 8 height_hex)
+    math(EXPR width "0x${width_hex}")
+    math(EXPR height "0x${height_hex}")
+    if(NOT width EQUAL size OR NOT height EQUAL size)
+      message(FATAL_ERROR "the ${size}x${size} icon is ${width}x${height}")
+    endif()
+  endforeach()
 endif()
 message(STATUS "${archive}: ${files}")

@@ -38,7 +38,8 @@ TEST_P(FirstActivation, SelectsProgramOneSoThatTypingReplacesIt) {
   server.Xdotool({"type", "--delay", "10", "/opt/x"});
   server.Xdotool({"key", "Return"});
 
-  ASSERT_TRUE(WaitFor([&] { return copy.Setting("Programs", "0") != "<missing>"; }, kBound));
+  // OK writes the boxes one by one: wait for the later of the two read here.
+  ASSERT_TRUE(WaitFor([&] { return copy.Setting("Programs", "1") != "<missing>"; }, kBound));
   EXPECT_EQ(copy.Setting("Programs", "0"), "/opt/x");
   EXPECT_EQ(copy.Setting("Programs", "1"), "Program 2");
 }

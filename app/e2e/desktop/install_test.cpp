@@ -1,16 +1,19 @@
 // Installing for the current user as `make install` and `make uninstall` do
 // (cmake/UserInstall.cmake through this build's install rules), into a
 // fresh home folder whose name holds a blank, by the XDG base directory
-// variables or their defaults: what lands where, desktop entries that pass
-// desktop-file-validate and name the installed launcher, a command on PATH
-// that starts the installed launcher with its settings file beside it, and
-// an uninstall that removes all of it but the settings file, which it names.
+// variables or their defaults: what lands where (a stripped launcher, the
+// icon at every size), desktop entries that pass desktop-file-validate and
+// name the installed launcher, a command on PATH that starts the installed
+// launcher with its settings file beside it, and an uninstall that removes
+// all of it but the settings file, which it names.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "app/e2e/desktop/test_desktop.h"
 
@@ -95,18 +98,35 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
   std::string command = home + "/.local/bin/tolvane-loader";
   std::string menu_entry = data + "/applications/tolvane-loader.desktop";
   std::string autostart_entry = config + "/autostart/tolvane-loader.desktop";
-  std::string icon = data + "/icons/hicolor/32x32/apps/tolvane-loader.png";
+  // Each installed icon and the picture of resources/ it must be.
+  std::vector<std::pair<std::string, std::string>> icons;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    std::string size_folder = std::to_string(size) + "x" + std::to_string(size);
+    icons.emplace_back(data + "/icons/hicolor/" + size_folder + "/apps/tolvane-loader.png",
+                       size == 32 ? "tolvane-loader.png"
+                                  : "icons/tolvane-loader-" + std::to_string(size) + ".png");
+  }
+  icons.emplace_back(data + "/icons/hicolor/scalable/apps/tolvane-loader.svg",
+                     "icons/tolvane-loader.svg");
 
   Finished installed = Install();
   ASSERT_EQ(installed.exit_code, 0) << installed.output;
   ASSERT_EQ(Install().exit_code, 0) << "installing again replaces the first install";
-  EXPECT_TRUE(TempDir::ReadFile(launcher) == TempDir::ReadFile(TOLVANE_LAUNCHER))
-      << "the launcher is the one built";
+  std::string stripped = folder.File("stripped");
+  ASSERT_EQ(RunCommand({"strip", "-o", stripped, TOLVANE_LAUNCHER}, CleanEnvironment()).exit_code,
+            0);
+  EXPECT_TRUE(TempDir::ReadFile(launcher) == TempDir::ReadFile(stripped))
+      << "the launcher is the one built, stripped";
+  EXPECT_LT(fs::file_size(launcher), fs::file_size(TOLVANE_LAUNCHER));
   EXPECT_TRUE((fs::status(launcher).permissions() & fs::perms::owner_exec) != fs::perms::none);
   ASSERT_TRUE(fs::is_symlink(command));
   EXPECT_EQ(fs::read_symlink(command), launcher);
-  EXPECT_TRUE(TempDir::ReadFile(icon) ==
-              TempDir::ReadFile(TOLVANE_SOURCE_DIR "/resources/tolvane-loader.png"));
+  for (const auto& [icon, picture] : icons) {
+    EXPECT_TRUE(fs::exists(icon) &&
+                TempDir::ReadFile(icon) ==
+                    TempDir::ReadFile(TOLVANE_SOURCE_DIR "/resources/" + picture))
+        << icon;
+  }
   for (const std::string& entry : {menu_entry, autostart_entry}) {
     Finished validated = RunCommand({"desktop-file-validate", entry}, CleanEnvironment());
     EXPECT_EQ(validated.exit_code, 0) << entry << "\n" << validated.output;
@@ -129,9 +149,10 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
 
   Finished uninstalled = Uninstall();
   ASSERT_EQ(uninstalled.exit_code, 0) << uninstalled.output;
-  for (const std::string& gone : {launcher, command, menu_entry, autostart_entry, icon}) {
+  for (const std::string& gone : {launcher, command, menu_entry, autostart_entry}) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
   }
+  for (const auto& [icon, picture] : icons) EXPECT_FALSE(fs::exists(icon)) << icon;
   EXPECT_TRUE(fs::exists(settings));
   EXPECT_THAT(OneLine(uninstalled.output), HasSubstr("settings file stays: " + settings));
 }
