@@ -159,8 +159,9 @@ TEST(PowerCut, AfterACleanExitNoWriteIsLost) {
     LaunchOptions options;
     options.day = day.c_str();
     const LaunchOutcome outcome = launcher->Run(options);
-    ASSERT_TRUE(outcome.EndedCleanly()) << "exit code " << outcome.exit_code << "\n"
-                                        << outcome.standard_error;
+    ASSERT_TRUE(outcome.EndedCleanly() && outcome.exit_code == 0)
+        << "exit code " << outcome.exit_code << "\n"
+        << outcome.standard_error;
     ASSERT_EQ(std::nullopt, disk.CutPowerAndMountAgain());
     const std::string after = TempDir::ReadFile(launcher->Settings());
     // The day's rotation launch started the slot's program and moved on.
