@@ -19,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // The test's own environment, on Qt's offscreen platform with the test plugin.
-constexpr const char* kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
 std::vector<std::string> BaseEnvironment() {
   std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
   environment.push_back("QT_QPA_PLATFORM=offscreen");
@@ -85,12 +83,7 @@ pid_t LauncherFolder::Start(const LaunchOptions& options, const StartGate* gate,
 
   std::vector<std::string> environment = BaseEnvironment();
   if (options.day) {
-    // The library itself, preloaded, rather than faketime's wrapper: the
-    // wrapper makes a semaphore named after its process id, which a killed
-    // wrapper leaves behind in /dev/shm, and a later wrapper that gets the
-    // same id then fails to start.
-    environment.push_back(std::string("LD_PRELOAD=") + kFakeTimeLibrary);
-    environment.push_back(std::string("FAKETIME=@") + options.day);
+    for (std::string& variable : FakeTimeEnvironment(options.day)) environment.push_back(variable);
   }
   for (const std::string& variable : options.environment) {
     const std::string name = variable.substr(0, variable.find('=') + 1);
