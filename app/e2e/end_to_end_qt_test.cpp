@@ -73,12 +73,10 @@ class LauncherProcessTest : public ::testing::Test {
   Outcome Run(const char* day, const std::string& script = "",
               std::vector<std::string> user_prefix = {}, bool display = true) {
     std::vector<std::string> command = user_prefix;
+    if (day) command.insert(command.end(), {"faketime", day});
     command.push_back(launcher);
 
     std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
-    if (day) {
-      for (std::string& variable : FakeTimeEnvironment(day)) environment.push_back(variable);
-    }
     if (display) {
       environment.push_back("QT_QPA_PLATFORM=offscreen");
       environment.push_back(std::string("QT_PLUGIN_PATH=") + TOLVANE_PLUGIN_PATH);

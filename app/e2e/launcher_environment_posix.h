@@ -27,13 +27,3 @@ inline std::vector<std::string> LauncherEnvironmentWithoutDisplay() {
                         "verify_asan_link_order=0");
   return environment;
 }
-
-/// The variables that make a start see `day` ("2030-01-01 12:00:00") as
-/// today, its clock running on from there: faketime's library preloaded.
-/// Not faketime's wrapper, which makes a semaphore named after its process
-/// id that a killed wrapper leaves behind in /dev/shm; a later wrapper that
-/// gets the same id then fails to start.
-inline std::vector<std::string> FakeTimeEnvironment(const char* day) {
-  return {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-          std::string("FAKETIME=@") + day};
-}

@@ -79,12 +79,10 @@ std::string LauncherFolder::DriverFile(const std::string& name) const { return d
 
 pid_t LauncherFolder::Start(const LaunchOptions& options, const StartGate* gate, int index) const {
   std::vector<std::string> command = options.prefix;
+  if (options.day) command.insert(command.end(), {"faketime", options.day});
   command.push_back(Launcher());
 
   std::vector<std::string> environment = BaseEnvironment();
-  if (options.day) {
-    for (std::string& variable : FakeTimeEnvironment(options.day)) environment.push_back(variable);
-  }
   for (const std::string& variable : options.environment) {
     const std::string name = variable.substr(0, variable.find('=') + 1);
     std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });

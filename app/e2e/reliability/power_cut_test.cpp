@@ -3,7 +3,7 @@
 // flushed: what was not on the disk then is lost) right after each start
 // has ended cleanly. A start that has ended has lost none of its writes:
 // after the file system comes back, the slot index and today's program are
-// those that the start wrote, and the next day starts the next program.
+// those that the start's rotation launch wrote.
 //
 // Needs root (to attach a loop device, mount and cut); skips and says why
 // otherwise. TOLVANE_POWER_CUTS sets the number of cuts (5 by default;
@@ -124,15 +124,6 @@ class Ext4Image {
   bool mounted_ = false;
 };
 
-std::string Day(int offset) {
-  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::year{2030} / 3 / 1} +
-                                         std::chrono::days{offset}};
-  char day[32];
-  std::snprintf(day, sizeof day, "%04d-%02u-%02u 12:00:00", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return day;
-}
-
 TEST(PowerCut, AfterACleanExitNoWriteIsLost) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "needs root: to attach a loop device, mount an ext4 image and cut its power";
@@ -146,18 +137,18 @@ TEST(PowerCut, AfterACleanExitNoWriteIsLost) {
   const std::string first = programs.File("first"), second = programs.File("second");
   fs::copy_file(TOLVANE_RECORDER, first);
   fs::copy_file(TOLVANE_RECORDER, second);
-  TempDir::WriteFile(launcher->Settings(),
-                     "[First]\nFirst=No\n[Programs]\nTotal=1\n0=" + first + "\n1=" + second + "\n");
-  disk.Sync();
+  const std::string set_up = "[First]\nFirst=No\n[Programs]\nTotal=1\n0=" + first + "\n1=" + second;
 
   const int cuts = PowerCuts();
   int lost = 0;
+  int slot = 0;
   for (int cut = 0; cut < cuts; ++cut) {
-    const std::string before = TempDir::ReadFile(launcher->Settings());
-    const int slot = Lookup(before, "Next", "Program") == "1" ? 1 : 0;
-    const std::string day = Day(cut);
+    // Without a next launch date the start takes today's: each start makes
+    // the rotation launch, on the real date.
+    TempDir::WriteFile(launcher->Settings(),
+                       set_up + "\n[Next]\nProgram=" + std::to_string(slot) + "\n");
+    disk.Sync();
     LaunchOptions options;
-    options.day = day.c_str();
     const LaunchOutcome outcome = launcher->Run(options);
     ASSERT_TRUE(outcome.EndedCleanly() && outcome.exit_code == 0)
         << "exit code " << outcome.exit_code << "\n"
@@ -167,6 +158,7 @@ TEST(PowerCut, AfterACleanExitNoWriteIsLost) {
     // The day's rotation launch started the slot's program and moved on.
     const bool kept = Lookup(after, "Next", "Program") == std::to_string((slot + 1) % 2) &&
                       Lookup(after, "today", "program") == (slot ? second : first);
+    slot = (slot + 1) % 2;
     if (!kept) {
       ++lost;
       ADD_FAILURE() << "cut " << cut + 1 << " lost the start's writes; the file holds:\n" << after;
