@@ -4,9 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/UnitMain.h"
-#include "rotation/launch_call.h"
+#include "app/change_programs.h"
+#include "app/command_line.h"
+#include "app/launch_notice.h"
+#include "app/status_report.h"
+#include "app/user_output.h"
+#include "rotation/rotation_status.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
 #include "settings/profile_store.h"
@@ -16,6 +23,8 @@
 #include "toolkit/platform_backend.h"
 
 namespace {
+
+constexpr const char* kTitle = "Tolvane Loader";
 
 // The sanitizer build ends through every destructor, so that its leak check
 // sees the whole program.
@@ -40,9 +49,33 @@ void CommitSettings(const SettingsAccess& settings) {
   settings.context.store.Flush(settings.path());
 }
 
+// The options that answer with text need no window, nor a display.
+bool AnswersWithText(LauncherMode mode) {
+  return mode == LauncherMode::kHelp || mode == LauncherMode::kVersion ||
+         mode == LauncherMode::kStatus || mode == LauncherMode::kStatusJson;
+}
+
+void AnswerWithText(LauncherMode mode) {
+  if (mode == LauncherMode::kHelp) return ShowToUser(HelpText(), kTitle);
+  if (mode == LauncherMode::kVersion) return ShowToUser(VersionText(), kTitle);
+  const DateFormatSettings date_format = LoadDateFormatSettings();
+  const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
+  const std::string path = SettingsFilePath();
+  const RotationStatus status = ReadRotationStatus(path, context);
+  ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, date_format)
+                                           : StatusJson(status, path, date_format),
+             kTitle);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const LauncherMode mode = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (AnswersWithText(mode)) {
+    AnswerWithText(mode);
+    return 0;
+  }
+
   std::unique_ptr<Backend> backend;
   try {
     backend = CreatePlatformBackend();
@@ -60,8 +93,12 @@ int main() {
     TApplication application(*backend);
     try {
       application.Initialize();
-      application.SetTitle("Tolvane Loader");
-      application.CreateForm(frmMain, settings, LaunchCall);
+      application.SetTitle(kTitle);
+      if (mode == LauncherMode::kSetup) {
+        OpenSetupToChangePrograms(application, settings);
+      } else {
+        application.CreateForm(frmMain, settings, LaunchCallWithNotice);
+      }
       application.Run();
     } catch (...) {
       application.ShowLastResortError();

@@ -58,7 +58,7 @@ list(APPEND icons "${data_home}/icons/hicolor/scalable/apps/tolvane-loader.svg")
 list(APPEND icon_sources "icons/tolvane-loader.svg")
 set(autostart_entry "${config_home}/autostart/tolvane-loader.desktop")
 
-# The Exec= value that starts `program` with no arguments: quoted where the
+# The Exec= value that starts `program`: quoted where the
 # desktop entry rules ask for it, then escaped as a desktop entry string.
 function(exec_value out_var program)
   set(value "${program}")
@@ -74,8 +74,9 @@ endfunction()
 function(write_entry template destination)
   file(READ "${template}" text)
   exec_value(exec "${launcher}")
-  string(REGEX MATCH "\nExec=[^\n]*" exec_line "${text}")
-  string(REPLACE "${exec_line}" "\nExec=${exec}" text "${text}")
+  # Every Exec= line, the entry's and its actions', starts the installed
+  # launcher, with the arguments the line gives it.
+  string(REPLACE "\nExec=tolvane-loader" "\nExec=${exec}" text "${text}")
   get_filename_component(folder "${destination}" DIRECTORY)
   file(MAKE_DIRECTORY "${folder}")
   file(WRITE "${destination}" "${text}")

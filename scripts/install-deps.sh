@@ -34,10 +34,16 @@ test_packages=(
   locales e2fsprogs
   # The desktop tests: a window manager, input and screenshots on X, text
   # read back from pixels, a headless Wayland compositor, desktop entry
-  # checks, and the other sans face of a stock desktop.
-  openbox xdotool x11-apps tesseract-ocr tesseract-ocr-eng
+  # checks, window properties (xprop), and the other sans face of a stock
+  # desktop.
+  openbox xdotool x11-apps x11-utils tesseract-ocr tesseract-ocr-eng
   weston
   desktop-file-utils
+  # A private session bus for the test of the notification of a launch that
+  # cannot start, and for the screen reader's view: AT-SPI on that bus, read
+  # with the system's Python.
+  dbus-daemon
+  at-spi2-core python3 python3-pyatspi
   fonts-noto-core
 )
 

@@ -1,7 +1,10 @@
 #include "setup/NewUnit.h"
 
+#include <string>
+
 #include "setup/confirm_step.h"
 #include "setup/enabling_rule.h"
+#include "setup/saved_setup.h"
 #include "toolkit/application.h"
 
 TfrmNewUser* frmNewUser = nullptr;
@@ -73,3 +76,11 @@ void TfrmNewUser::BitBtn1Click() {
 }
 
 void TfrmNewUser::BitBtn2Click() { Close(); }
+
+void TfrmNewUser::ShowSavedSetup() {
+  SavedSetup own{SpinEdit1->Value(), {}};
+  for (int k = 1; k <= 5; ++k) own.commands[k - 1] = EditBox(k)->Text();
+  SavedSetup saved = ReadSavedSetup(TIniFile(settings_.path(), settings_.context), own);
+  for (int k = 1; k <= 5; ++k) EditBox(k)->SetText(saved.commands[k - 1]);
+  SpinEdit1->SetText(std::to_string(saved.count));
+}

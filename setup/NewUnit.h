@@ -37,6 +37,11 @@ class TfrmNewUser : public TForm {
   /// Edit box `Edit`k, k from 1 to 5: the command text of program slot k - 1.
   TEdit* EditBox(int k) const;
 
+  /// For changing the programs later (--setup): puts the saved number of
+  /// programs and the saved commands into the window, its own texts where
+  /// none are saved. The count's change runs the enabling rule.
+  void ShowSavedSetup();
+
  protected:
   void DeclareBindings(FormBindings& bindings) override;
 

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -106,6 +108,111 @@ TEST_F(NewUserWidgetsTest, TabAndShiftTabWrapAndSkipDisabledBoxes) {
   QTest::keyClick(Count(), Qt::Key_Tab, Qt::ShiftModifier);
   EXPECT_EQ(Focused(), "Edit2");
   EXPECT_EQ(Edit("Edit2")->selectedText(), "Program 2");
+}
+
+// The edge of a control as drawn: where the style draws an edit box's focus
+// frame, away from the text, its selection and the cursor.
+QImage Edge(QWidget* control) {
+  QImage drawn = control->grab().toImage();
+  QImage edge = drawn.copy();
+  edge.fill(Qt::black);
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      bool at_edge = x < 2 || y < 2 || x >= drawn.width() - 2 || y >= drawn.height() - 2;
+      if (at_edge) edge.setPixel(x, y, drawn.pixel(x, y));
+    }
+  }
+  return edge;
+}
+
+TEST_F(NewUserWidgetsTest, WhereTheFocusIsShowsAndTheFocusedButtonTakesTheDefaultLook) {
+  QPushButton* ok = Button("BitBtn1");
+  QPushButton* cancel = Button("BitBtn2");
+  // As drawn with the focus in Edit1: neither button focused, OK the default.
+  const QImage ok_plain = ok->grab().toImage();
+  const QImage cancel_plain = cancel->grab().toImage();
+  const QImage edit2_plain = Edge(Edit("Edit2"));
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_FALSE(cancel->isDefault());
+
+  frmNewUser->Edit2->SetFocus();  // the core's own move
+  EXPECT_NE(Edge(Edit("Edit2")), edit2_plain) << "Edit2 shows no focus frame";
+
+  for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(Focused(), "BitBtn1");
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_NE(ok->grab().toImage(), ok_plain) << "OK shows no focus mark after Tab";
+
+  QTest::keyClick(ok, Qt::Key_Tab);
+  ASSERT_EQ(Focused(), "BitBtn2");
+  EXPECT_TRUE(cancel->isDefault()) << "Enter presses Cancel now";
+  EXPECT_FALSE(ok->isDefault());
+  EXPECT_NE(ok->grab().toImage(), ok_plain) << "OK keeps the default look";
+  EXPECT_NE(cancel->grab().toImage(), cancel_plain) << "Cancel shows neither mark nor look";
+
+  QTest::keyClick(cancel, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), "BitBtn1");
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_FALSE(cancel->isDefault());
+  EXPECT_EQ(cancel->grab().toImage(), cancel_plain) << "Cancel is drawn as before";
+
+  frmNewUser->BitBtn2->SetFocus();
+  EXPECT_TRUE(cancel->isDefault());
+  EXPECT_NE(cancel->grab().toImage(), cancel_plain);
+  QTest::mouseClick(Edit("Edit4"), Qt::LeftButton);
+  EXPECT_TRUE(ok->isDefault()) << "with the focus in an edit box OK has the look again";
+  EXPECT_FALSE(cancel->isDefault());
+  EXPECT_EQ(ok->grab().toImage(), ok_plain);
+}
+
+TEST_F(NewUserWidgetsTest, AssistiveTechnologySeesEveryControlNamedAndInItsRole) {
+  auto seen = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
+  QAccessibleInterface* dialog = seen(window);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  EXPECT_EQ(dialog->text(QAccessible::Name), "New User");
+
+  const struct {
+    QWidget* control;
+    QAccessible::Role role;
+    const char* name;
+  } kControls[] = {
+      {Edit("Edit1"), QAccessible::EditableText, "Command of program 1"},
+      {Edit("Edit2"), QAccessible::EditableText, "Command of program 2"},
+      {Edit("Edit3"), QAccessible::EditableText, "Command of program 3"},
+      {Edit("Edit4"), QAccessible::EditableText, "Command of program 4"},
+      {Edit("Edit5"), QAccessible::EditableText, "Command of program 5"},
+      {Count(), QAccessible::SpinBox, "Number of Programs"},
+      {Count()->UpButton(), QAccessible::Button, "Up"},
+      {Count()->DownButton(), QAccessible::Button, "Down"},
+      {window->findChild<QLabel*>("Number"), QAccessible::StaticText, "Number of Programs"},
+      {Button("BitBtn1"), QAccessible::Button, "OK"},
+      {Button("BitBtn2"), QAccessible::Button, "Cancel"},
+  };
+  for (const auto& c : kControls) {
+    ASSERT_TRUE(c.control) << c.name;
+    QAccessibleInterface* control = seen(c.control);
+    ASSERT_TRUE(control) << c.name;
+    EXPECT_EQ(control->role(), c.role) << c.name;
+    EXPECT_EQ(control->text(QAccessible::Name), c.name);
+  }
+
+  QAccessibleInterface* count = seen(Count());
+  auto labels = count->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels[0].first->object(), window->findChild<QLabel*>("Number"));
+  QAccessibleValueInterface* value = count->valueInterface();
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->minimumValue().toInt(), 1);
+  EXPECT_EQ(value->maximumValue().toInt(), 5);
+  EXPECT_EQ(value->currentValue().toInt(), 5);
+  QTest::mouseClick(Count()->DownButton(), Qt::LeftButton);
+  EXPECT_EQ(value->currentValue().toInt(), 4);
+  EXPECT_EQ(count->childCount(), 2) << "the step buttons";
+
+  value->setCurrentValue(2);  // as a screen reader sets it: the enabling rule runs
+  EXPECT_EQ(Count()->text(), "2");
+  EXPECT_THAT(Enabled(), ElementsAre(true, true, false, false, false));
 }
 
 TEST_F(NewUserWidgetsTest, CountFieldFiltersTypingAndKeepsEnterAndEsc) {

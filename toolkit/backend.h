@@ -29,8 +29,10 @@ struct Rect {
 // ---------------------------------------------------------------- windows
 
 enum class BorderStyle {
-  kSizeable,    // normal frame: resizable, system menu, minimise and maximise boxes
-  kToolWindow,  // small caption, fixed size, the close box only, no taskbar entry
+  kSizeable,    // normal frame: resizable, system menu, minimise and maximise boxes; a frame to
+                // assistive technology
+  kToolWindow,  // small caption, fixed size, the close box only, no taskbar entry; a dialog to
+                // assistive technology
 };
 
 enum class WindowState { kNormal, kMinimized, kMaximized };
@@ -110,11 +112,18 @@ struct ControlParams {
   /// right; drawn left of the caption, 4 pixels apart, the pair centred.
   /// Empty: no glyph.
   std::string glyph;
-  bool is_default = false;  // kBitBtn: drawn as the window's default button
+  bool is_default = false;  // kBitBtn: the window's default button, drawn so at first
   /// kStaticText: the widest the label may grow to show its caption whole
   /// (CaptionRoom); 0 when nothing limits it. The back end fits the caption
   /// with FitCaption, measured in the window's font.
   int room_width = 0;
+  /// What assistive technology (a screen reader) names the control by;
+  /// empty: the platform's own name (a button's or label's caption, the
+  /// text of the label that labels it).
+  std::string accessible_name;
+  /// kSpinEdit: the range of its value, for assistive technology.
+  int min_value = 0;
+  int max_value = 0;
 };
 
 enum class Key { kOther, kTab, kEnter, kEscape, kSpace, kUp, kDown };
@@ -183,6 +192,13 @@ class ControlPeer {
   virtual void SetFocus() = 0;
   /// Selects the whole text of an edit box or spin edit.
   virtual void SelectAll() = 0;
+  /// kBitBtn: draws the button with the look of the button that Enter
+  /// presses, or without it. Only the core moves that look (TForm); a
+  /// button made with ControlParams::is_default starts with it.
+  virtual void ShowDefaultLook(bool) {}
+  /// kStaticText: the label names `control` (another control of the same
+  /// window) for assistive technology, as the label that labels it.
+  virtual void Labels(ControlPeer& /*control*/) {}
 };
 
 // ---------------------------------------------------------------- application

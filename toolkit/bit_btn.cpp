@@ -13,6 +13,13 @@ TBitBtn::TBitBtn(TForm& owner, const LayoutReader& layout)
   default_ = layout.Boolean("Default", ok);
   cancel_ = layout.Boolean("Cancel", cancel);
   Params().is_default = default_;
+  default_look_ = default_;
+}
+
+void TBitBtn::SetDefaultLook(bool shown) {
+  if (shown == default_look_) return;
+  default_look_ = shown;
+  Peer().ShowDefaultLook(shown);
 }
 
 void TBitBtn::Click() {

@@ -16,6 +16,10 @@ class TBitBtn : public TControl {
 
   bool IsDefault() const { return default_; }
   bool IsCancel() const { return cancel_; }
+  /// Whether the button is drawn as the one Enter presses; the form moves
+  /// this look (TForm). Setting the look it has changes nothing.
+  bool HasDefaultLook() const { return default_look_; }
+  void SetDefaultLook(bool shown);
   /// Runs OnClick as a click by the user would; a disabled button does nothing.
   /// Errors raised by the handler pass to the caller.
   void Click();
@@ -30,4 +34,5 @@ class TBitBtn : public TControl {
  private:
   bool default_ = false;
   bool cancel_ = false;
+  bool default_look_ = false;
 };

@@ -9,6 +9,7 @@ TControl::TControl(TForm& owner, ControlKind kind, const LayoutReader& layout) :
   params_.name = layout.Object().name;
   params_.bounds = {layout.Integer("Left", 0), layout.Integer("Top", 0), layout.Integer("Width", 0),
                     layout.Integer("Height", 0)};
+  params_.accessible_name = layout.Text("AccessibleName", "");
   tab_order_ = layout.Integer("TabOrder", 0);
   enabled_ = layout.Boolean("Enabled", true);
 }

@@ -51,7 +51,7 @@ class TControl : public ControlEvents {
 
  protected:
   /// Reads the properties common to every control (Left, Top, Width,
-  /// Height, TabOrder, Enabled) from the layout.
+  /// Height, TabOrder, Enabled, AccessibleName) from the layout.
   TControl(TForm& owner, ControlKind kind, const LayoutReader& layout);
 
   /// The parameters the native control is made from; a subclass completes it in

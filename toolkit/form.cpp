@@ -42,7 +42,8 @@ const std::vector<std::string_view> kFormProperties{
     "Font.Name",   "Font.Height",  "Font.Color",  "Visible",     "OnCreate"};
 
 std::vector<std::string_view> ControlProperties(std::initializer_list<std::string_view> own) {
-  std::vector<std::string_view> known{"Left", "Top", "Width", "Height", "TabOrder", "Enabled"};
+  std::vector<std::string_view> known{"Left",     "Top",     "Width",         "Height",
+                                      "TabOrder", "Enabled", "AccessibleName"};
   known.insert(known.end(), own);
   return known;
 }
@@ -122,6 +123,7 @@ bool TForm::Load() {
 
   peer_ = application_.GetBackend().CreateWindowPeer(params, *this);
   for (const auto& control : controls_) control->CreatePeer(*peer_);
+  LinkLabels(layout);
 
   for (const auto& control : controls_) tab_order_.push_back(control.get());
   std::stable_sort(tab_order_.begin(), tab_order_.end(),
@@ -144,7 +146,7 @@ void TForm::LoadControl(const LayoutObject& object, FormBindings& bindings,
     spin->OnChange = FindHandler(bindings.handlers_, layout, "OnChange");
     control = std::move(spin);
   } else if (object.class_name == "TStaticText") {
-    layout.RequireOnly(ControlProperties({"Caption"}));
+    layout.RequireOnly(ControlProperties({"Caption", "FocusControl"}));
     control = std::make_unique<TStaticText>(*this, layout);
   } else if (object.class_name == "TBitBtn") {
     layout.RequireOnly(
@@ -168,6 +170,20 @@ void TForm::LoadControl(const LayoutObject& object, FormBindings& bindings,
     bindings.fields_.erase(field);
   }
   controls_.push_back(std::move(control));
+}
+
+void TForm::LinkLabels(const LayoutReader& layout) {
+  for (const auto& control : controls_) {
+    auto* label = dynamic_cast<TStaticText*>(control.get());
+    if (!label || label->FocusControl().empty()) continue;
+    auto named = std::find_if(controls_.begin(), controls_.end(), [&](const auto& other) {
+      return other->Name() == label->FocusControl();
+    });
+    if (named == controls_.end() || named->get() == label) {
+      layout.Fail(label->Name() + ": no control " + label->FocusControl() + " to label");
+    }
+    control->Peer().Labels((*named)->Peer());
+  }
 }
 
 void TForm::GiveCaptionsRoom(int client_width) {
@@ -216,7 +232,18 @@ void TForm::FocusFirstControl() {
   }
 }
 
-void TForm::ControlFocused(TControl& control) { active_control_ = &control; }
+void TForm::ControlFocused(TControl& control) {
+  active_control_ = &control;
+  MoveDefaultLook(dynamic_cast<TBitBtn*>(&control));
+}
+
+void TForm::MoveDefaultLook(TBitBtn* focused_button) {
+  TBitBtn* shown = focused_button ? focused_button : default_button_;
+  for (const auto& control : controls_) {
+    if (auto* button = dynamic_cast<TBitBtn*>(control.get()))
+      button->SetDefaultLook(button == shown);
+  }
+}
 
 void TForm::ControlUnfocused(TControl& control) {
   if (active_control_ == &control) active_control_ = nullptr;

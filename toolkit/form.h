@@ -6,6 +6,10 @@
 //
 // Close rules: closing the main window issues the quit request and leaves it
 // on screen; closing any other window hides it.
+//
+// The default look: a button that has the focus is drawn as the one Enter
+// presses (it is); with the focus on any other control of the window, the
+// default button is.
 
 #include <functional>
 #include <map>
@@ -23,6 +27,7 @@ class TSpinEdit;
 class TStaticText;
 class TBitBtn;
 struct LayoutObject;
+class LayoutReader;
 
 /// The names a form class offers to its layout.
 class FormBindings {
@@ -99,8 +104,13 @@ class TForm : public WindowEvents {
   void LoadControl(const LayoutObject& object, FormBindings& bindings, const std::string& resource);
   /// Tells each static text how wide its caption may grow (CaptionRoom).
   void GiveCaptionsRoom(int client_width);
+  /// Tells each static text with a FocusControl the control it labels.
+  void LinkLabels(const LayoutReader& layout);
   void FocusFirstControl();
   void ClickButton(TBitBtn* button);
+  /// Gives the default look to `focused_button`, or to the default button
+  /// when that is nullptr, and takes it from every other button.
+  void MoveDefaultLook(TBitBtn* focused_button);
 
   TApplication& application_;
   std::string class_name_;

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/exceptions.h"
 #include "toolkit/application.h"
 #include "toolkit/bit_btn.h"
@@ -34,6 +36,7 @@ constexpr const char* kLayout = R"(form frmDialog: TTestForm
   control A: TEdit
     TabOrder = 0
     Text = "ay"
+    AccessibleName = "The first"
   end
   control Count: TSpinEdit
     TabOrder = 2
@@ -45,6 +48,7 @@ constexpr const char* kLayout = R"(form frmDialog: TTestForm
   control Label: TStaticText
     TabOrder = 3
     Caption = "Label"
+    FocusControl = Count
   end
   control Ok: TBitBtn
     TabOrder = 4
@@ -111,6 +115,12 @@ TEST_F(FormTest, BuildsWindowAndControlsFromTheLayout) {
   EXPECT_EQ(Peer("Cancel").params().glyph, "BBCANCEL");
   EXPECT_EQ(b_edit->Text(), "bee");
   EXPECT_TRUE(changes.empty()) << "creating the window is no change";
+  // What assistive technology names them by.
+  EXPECT_EQ(Peer("A").params().accessible_name, "The first");
+  EXPECT_EQ(Peer("B").params().accessible_name, "");
+  EXPECT_EQ(Peer("Label").labelled(), "Count");
+  EXPECT_EQ(Peer("Count").params().min_value, 1);
+  EXPECT_EQ(Peer("Count").params().max_value, 5);
 }
 
 TEST_F(FormTest, FirstActivationFocusesTheFirstTabStopAndSelectsItsText) {
@@ -162,6 +172,41 @@ TEST_F(FormTest, EnterEscAndSpaceClickButtonsByWhereTheFocusIs) {
   EXPECT_TRUE(clicks.empty()) << "Enter and Esc stay with the count field";
   EXPECT_EQ(backend.beeps, beeps + 1) << "Enter is rejected with a beep there";
   EXPECT_EQ(count->Text(), "5");
+}
+
+TEST_F(FormTest, TheDefaultLookFollowsTheFocusedButtonElseStaysOnTheDefaultButton) {
+  auto looks = [this] {
+    return std::string(Peer("Ok").default_look() ? "Ok" : "") +
+           (Peer("Cancel").default_look() ? "Cancel" : "");
+  };
+  EXPECT_EQ(looks(), "Ok") << "as the window opens";
+  // Where the focus goes, and how: the button that shows the default look then.
+  const struct {
+    const char* control;
+    std::function<void(FakeControlPeer&)> move;
+    const char* shown;
+  } kMoves[] = {
+      {"Cancel", [](FakeControlPeer& c) { c.ReceiveFocus(FocusCause::kKeyboard); }, "Cancel"},
+      {"A", [](FakeControlPeer& c) { c.Click(); }, "Ok"},
+      {"Cancel", [](FakeControlPeer& c) { c.Click(); }, "Cancel"},
+      {"Ok", [](FakeControlPeer& c) { c.SetFocus(); }, "Ok"},
+      {"Cancel", [](FakeControlPeer& c) { c.SetFocus(); }, "Cancel"},
+      {"Count", [](FakeControlPeer& c) { c.SetFocus(); }, "Ok"},
+  };
+  for (const auto& move : kMoves) {
+    move.move(Peer(move.control));
+    EXPECT_EQ(looks(), move.shown) << "focus on " << move.control;
+  }
+  // The core's own moves: Tab from the count field, Shift+Tab back to it.
+  Peer("Count").Press(Key::kTab);
+  Peer("Ok").Press(Key::kTab);
+  EXPECT_EQ(looks(), "Cancel");
+  backend.Window("frmDialog").Deactivate();
+  EXPECT_EQ(looks(), "Cancel") << "the look stays while the window is inactive";
+  backend.Window("frmDialog").Reactivate();
+  Peer("Cancel").Press(Key::kTab, {.shift = true});
+  Peer("Ok").Press(Key::kTab, {.shift = true});
+  EXPECT_EQ(looks(), "Ok");
 }
 
 TEST_F(FormTest, ADisabledButtonDoesNotClick) {
@@ -250,6 +295,11 @@ TEST(FormLayoutTest, TheLayoutMustMatchTheClass) {
       {"form f: TTestForm\nend\n", "TTESTFORM line 1: TTestForm has no control Wanted"},
       {"form f: TTestForm\n  control Wanted: TStaticText\n  end\nend\n",
        "control Wanted is of another class than its field"},
+      {"form f: TTestForm\n  control Wanted: TEdit\n  end\n"
+       "  control L: TStaticText\n    FocusControl = Nowhere\n  end\nend\n",
+       "TTESTFORM line 1: L: no control Nowhere to label"},
+      {"form f: TTestForm\n  control Wanted: TEdit\n    FocusControl = Wanted\n  end\nend\n",
+       "TTESTFORM line 3: TEdit has no property FocusControl"},
   };
   for (const Case& c : cases) {
     FakeBackend backend;

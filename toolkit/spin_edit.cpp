@@ -15,6 +15,8 @@ TSpinEdit::TSpinEdit(TForm& owner, const LayoutReader& layout)
   // The field opens with this text; that is no change.
   shown_text_ = WholeNumberText(layout.Integer("Value", min_value_));
   Params().text = shown_text_;
+  Params().min_value = min_value_;
+  Params().max_value = max_value_;
 }
 
 int32_t TSpinEdit::Value() const { return SpinValue(Text(), min_value_); }

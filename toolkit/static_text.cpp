@@ -5,4 +5,5 @@
 TStaticText::TStaticText(TForm& owner, const LayoutReader& layout)
     : TControl(owner, ControlKind::kStaticText, layout) {
   Params().text = layout.Text("Caption", "");
+  focus_control_ = layout.Word("FocusControl", "");
 }

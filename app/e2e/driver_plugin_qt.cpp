@@ -12,11 +12,14 @@
 //   activate <window> brings the window to the front and makes it active
 //   box              until a message box is up; logs it and presses Esc
 //   close <window>   closes the window as its close box would
-// Message boxes are logged to <script>.log as "caption|text|buttons".
+//   text <control>   logs the text of an edit box of a visible window
+// Message boxes are logged to <script>.log as "caption|text|buttons", edit
+// boxes as "control=text", with " (disabled)" after a disabled one.
 
 #include <QApplication>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextStream>
@@ -109,18 +112,28 @@ class Driver : public QObject {
       if (window) window->close();
       return window != nullptr;
     }
+    if (command == "text") {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* edit = window->isVisible() ? window->findChild<QLineEdit*>(argument) : nullptr;
+        if (!edit) continue;
+        Log(argument + "=" + edit->text() + (edit->isEnabled() ? "" : " (disabled)"));
+        return true;
+      }
+      return false;
+    }
     if (command == "box") {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible()) return false;
-      QFile log(log_path_);
-      if (log.open(QIODevice::Append)) {
-        QTextStream(&log) << box->windowTitle() << '|' << box->text() << '|'
-                          << box->buttons().size() << '\n';
-      }
+      Log(box->windowTitle() + '|' + box->text() + '|' + QString::number(box->buttons().size()));
       QTest::keyClick(box, Qt::Key_Escape);
       return true;
     }
     return false;
+  }
+
+  void Log(const QString& line) {
+    QFile log(log_path_);
+    if (log.open(QIODevice::Append)) QTextStream(&log) << line << '\n';
   }
 
   void Step() {

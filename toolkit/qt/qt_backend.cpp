@@ -49,7 +49,8 @@ void QtBackend::SetApplicationTitle(const std::string& title) { title_ = title.s
 
 std::unique_ptr<WindowPeer> QtBackend::CreateWindowPeer(const WindowParams& params,
                                                         WindowEvents& events) {
-  return std::make_unique<QtWindow>(params, events);
+  return std::make_unique<QtWindow>(params, events,
+                                    [this](QtWindow& window) { RestoreApplication(window); });
 }
 
 void QtBackend::SetMainWindow(WindowPeer* window) {
@@ -59,9 +60,28 @@ void QtBackend::SetMainWindow(WindowPeer* window) {
 void QtBackend::MinimizeApplication() {
   // Through the peers' own command, which the windows do not report back
   // to the core as the user's minimise.
+  minimized_with_application_.clear();
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* window = dynamic_cast<QtWindow*>(widget);
-    if (window && window->isVisible()) window->SetWindowState(WindowState::kMinimized);
+    if (!window || !window->isVisible()) continue;
+    // The window the user minimised goes with the application too; one
+    // minimised alone before stays so.
+    if (window->GetWindowState() != WindowState::kMinimized || window->MinimizeBeingReported()) {
+      minimized_with_application_.emplace_back(window);
+    }
+    window->SetWindowState(WindowState::kMinimized);
+  }
+}
+
+void QtBackend::RestoreApplication(QtWindow& restored) {
+  std::vector<QPointer<QWidget>> taken = std::move(minimized_with_application_);
+  minimized_with_application_.clear();
+  bool was_taken = false;
+  for (const QPointer<QWidget>& widget : taken) was_taken = was_taken || widget == &restored;
+  if (!was_taken) return;
+  for (const QPointer<QWidget>& widget : taken) {
+    auto* window = dynamic_cast<QtWindow*>(widget.data());
+    if (window && window != &restored && window->isVisible()) window->ComeBackFromMinimized();
   }
 }
 

@@ -7,6 +7,7 @@
 // boxes are application-modal, which disables every other window.
 
 #include <QApplication>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,6 +27,9 @@ class QtBackend : public Backend {
   std::unique_ptr<WindowPeer> CreateWindowPeer(const WindowParams& params,
                                                WindowEvents& events) override;
   void SetMainWindow(WindowPeer* window) override;
+  /// Minimises every visible window. A window manager lets the user bring
+  /// back one window at a time; the first that comes back brings the
+  /// others back with it.
   void MinimizeApplication() override;
 
   void PostQuit() override;
@@ -44,10 +48,14 @@ class QtBackend : public Backend {
 
  private:
   class QuitReceiver;
+  /// The user brought `window` back: so come the others the application's
+  /// minimise took away.
+  void RestoreApplication(QtWindow& window);
 
   std::unique_ptr<QApplication> own_application_;
   std::unique_ptr<QuitReceiver> quit_receiver_;
   std::string title_;
   QWidget* main_window_ = nullptr;
+  std::vector<QPointer<QWidget>> minimized_with_application_;
   std::function<void(const MessageBoxRequest&)> box_handler_;
 };

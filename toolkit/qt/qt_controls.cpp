@@ -1,11 +1,14 @@
 #include "toolkit/qt/qt_controls.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 #include "toolkit/caption_fit.h"
+#include "toolkit/qt/qt_accessibility.h"
 #include "toolkit/qt/qt_input.h"
+#include "toolkit/spin_edit_rules.h"
 
 namespace {
 
@@ -15,6 +18,9 @@ constexpr int kRepeatIntervalMs = 100;
 
 void Place(QWidget& widget, const ControlParams& params) {
   widget.setObjectName(QString::fromStdString(params.name));
+  if (!params.accessible_name.empty()) {
+    widget.setAccessibleName(QString::fromStdString(params.accessible_name));
+  }
   widget.setGeometry(params.bounds.left, params.bounds.top, params.bounds.width,
                      params.bounds.height);
 }
@@ -30,6 +36,13 @@ bool CoreTookKey(QEvent* event, ControlEvents& events, bool types_characters) {
   }
   if (taken) key->accept();
   return taken;
+}
+
+// Qt's styles draw a focus mark only after a move by the keyboard (Tab,
+// Shift+Tab); the core moves the focus itself, and a click moves it too.
+// Every control that has the focus shows its mark, as the native ones do.
+void ShowFocusMarks(QWidget& control) {
+  control.window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
 }
 
 }  // namespace
@@ -53,6 +66,7 @@ bool QtEdit::event(QEvent* event) {
 }
 
 void QtEdit::focusInEvent(QFocusEvent* event) {
+  ShowFocusMarks(*this);
   QLineEdit::focusInEvent(event);
   if (kept_selection_ && event->reason() == Qt::ActiveWindowFocusReason && !hasSelectedText() &&
       text() == kept_selection_->text) {
@@ -75,13 +89,21 @@ void QtEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 QtSpinEdit::QtSpinEdit(QWidget* window, const ControlParams& params, ControlEvents& events)
-    : QtEdit(window, params, events) {
-  up_ = MakeButton("SPINUP", Qt::UpArrow, +1);
-  down_ = MakeButton("SPINDOWN", Qt::DownArrow, -1);
+    : QtEdit(window, params, events), min_value_(params.min_value), max_value_(params.max_value) {
+  up_ = MakeButton("SPINUP", "Up", Qt::UpArrow, +1);
+  down_ = MakeButton("SPINDOWN", "Down", Qt::DownArrow, -1);
+  RegisterAccessibleSpinEdit(*this);
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent change(this, SpinValue(text().toStdString(), min_value_));
+    QAccessible::updateAccessibility(&change);
+  });
 }
 
-QToolButton* QtSpinEdit::MakeButton(const char* picture, Qt::ArrowType fallback, int delta) {
+QToolButton* QtSpinEdit::MakeButton(const char* picture, const char* name, Qt::ArrowType fallback,
+                                    int delta) {
   auto* button = new QToolButton(this);
+  button->setAccessibleName(name);
   QPixmap arrow = PictureResource(picture);
   if (arrow.isNull()) {
     button->setArrowType(fallback);
@@ -124,6 +146,10 @@ void QtStaticText::SetText(const std::string& text) {
   FitCaption();
 }
 
+void QtStaticText::Labels(ControlPeer& control) {
+  if (auto* widget = dynamic_cast<QWidget*>(&control)) setBuddy(widget);
+}
+
 void QtStaticText::FitCaption() {
   QFont font = parentWidget()->font();
   CaptionFit fit = ::FitCaption(params_.bounds.width, params_.room_width, font.pixelSize(),
@@ -153,6 +179,7 @@ bool QtBitBtn::event(QEvent* event) {
 }
 
 void QtBitBtn::focusInEvent(QFocusEvent* event) {
+  ShowFocusMarks(*this);
   QPushButton::focusInEvent(event);
   events_.FocusEntered(NeutralFocusCause(event->reason()));
 }
@@ -166,6 +193,7 @@ void QtBitBtn::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
+  if (hasFocus()) option.state |= QStyle::State_KeyboardFocusChange;
   painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
   const QPixmap& glyph = isEnabled() ? glyph_.normal : glyph_.disabled;
@@ -185,6 +213,7 @@ void QtBitBtn::paintEvent(QPaintEvent*) {
   if (hasFocus()) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
+    focus.state |= QStyle::State_KeyboardFocusChange;
     focus.rect = rect().adjusted(4, 4, -4, -4);
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }

@@ -41,20 +41,25 @@ class QtEdit : public QLineEdit, public ControlPeer {
 };
 
 /// A spin edit: the text field with two stacked step buttons at its right
-/// end, up above down. The buttons step on release and repeat while held
-/// (400 ms, then every 100 ms); they never take the focus.
+/// end, up above down, named "Up" and "Down". The buttons step on release
+/// and repeat while held (400 ms, then every 100 ms); they never take the
+/// focus. A spin button with its value and range to assistive technology.
 class QtSpinEdit : public QtEdit {
  public:
   QtSpinEdit(QWidget* window, const ControlParams& params, ControlEvents& events);
 
   QToolButton* UpButton() const { return up_; }
   QToolButton* DownButton() const { return down_; }
+  int MinValue() const { return min_value_; }
+  int MaxValue() const { return max_value_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QToolButton* MakeButton(const char* picture, Qt::ArrowType fallback, int delta);
+  QToolButton* MakeButton(const char* picture, const char* name, Qt::ArrowType fallback, int delta);
+  int min_value_;
+  int max_value_;
   QToolButton* up_;
   QToolButton* down_;
 };
@@ -70,6 +75,7 @@ class QtStaticText : public QLabel, public ControlPeer {
   void SetEnabled(bool enabled) override { setEnabled(enabled); }
   void SetFocus() override {}
   void SelectAll() override {}
+  void Labels(ControlPeer& control) override;
 
  private:
   void FitCaption();
@@ -77,7 +83,8 @@ class QtStaticText : public QLabel, public ControlPeer {
 };
 
 /// A push button drawing its glyph (normal or disabled half) left of its
-/// caption, 4 pixels apart, the pair centred.
+/// caption, 4 pixels apart, the pair centred; with the focus, its focus
+/// mark, however the focus came.
 class QtBitBtn : public QPushButton, public ControlPeer {
  public:
   QtBitBtn(QWidget* window, const ControlParams& params, ControlEvents& events);
@@ -87,6 +94,7 @@ class QtBitBtn : public QPushButton, public ControlPeer {
   void SetEnabled(bool enabled) override { setEnabled(enabled); }
   void SetFocus() override { setFocus(Qt::OtherFocusReason); }
   void SelectAll() override {}
+  void ShowDefaultLook(bool shown) override { setDefault(shown); }
 
  protected:
   bool event(QEvent* event) override;

@@ -261,6 +261,49 @@ TEST_F(QtInput, MinimisingTheApplicationReportsNoMinimizeRequest) {
   EXPECT_EQ(other_->GetWindowState(), WindowState::kMinimized);
 }
 
+// A window manager brings back one window at a time (its taskbar button, a
+// click in its window list); the others come with it.
+TEST_F(QtInput, RestoringOneWindowOfTheMinimisedApplicationBringsBackTheOthers) {
+  const struct {
+    const char* restored;
+    std::function<QWidget*()> window;
+    bool by_the_user;  // the user's minimise of frmTest, else the core's of the application
+  } cases[] = {
+      {"frmTest", [this] { return Window(); }, false},
+      {"frmOther", [this] { return Other(); }, false},
+      {"frmTest", [this] { return Window(); }, true},
+      {"frmOther", [this] { return Other(); }, true},
+  };
+  for (const auto& c : cases) {
+    Open();
+    window_->SetWindowState(WindowState::kMaximized);
+    QApplication::processEvents();
+    // The core answers the user's minimise of its main window so.
+    window_events_.answer_minimize = [this] { backend_.MinimizeApplication(); };
+    if (c.by_the_user) {
+      Window()->setWindowState(Window()->windowState() | Qt::WindowMinimized);
+    } else {
+      backend_.MinimizeApplication();
+    }
+    window_events_.answer_minimize = nullptr;
+    QApplication::processEvents();
+    log_.clear();
+    c.window()->setWindowState(c.window()->windowState() & ~Qt::WindowMinimized);  // the user
+    QApplication::processEvents();
+    EXPECT_EQ(window_->GetWindowState(), WindowState::kMaximized) << c.restored << " restored";
+    EXPECT_EQ(other_->GetWindowState(), WindowState::kNormal) << c.restored << " restored";
+    EXPECT_THAT(Requests(), IsEmpty()) << c.restored << " restored";
+  }
+
+  // A window minimised alone comes back alone.
+  Open();
+  other_->SetWindowState(WindowState::kMinimized);
+  backend_.MinimizeApplication();
+  Window()->setWindowState(Window()->windowState() & ~Qt::WindowMinimized);
+  QApplication::processEvents();
+  EXPECT_EQ(other_->GetWindowState(), WindowState::kMinimized) << "it was not the application's";
+}
+
 // ---------------------------------------------------------------- keys
 
 TEST_F(QtInput, KeysGoToTheCoreFirstAndTypeOnlyWhatItLeaves) {

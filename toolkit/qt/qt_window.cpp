@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QWindowStateChangeEvent>
 
+#include "toolkit/qt/qt_accessibility.h"
 #include "toolkit/qt/qt_controls.h"
 #include "toolkit/qt/qt_input.h"
 
@@ -23,8 +24,9 @@ QFont WindowFont(const WindowParams& params) {
 
 }  // namespace
 
-QtWindow::QtWindow(const WindowParams& params, WindowEvents& events)
-    : params_(params), events_(events) {
+QtWindow::QtWindow(const WindowParams& params, WindowEvents& events,
+                   std::function<void(QtWindow&)> restored)
+    : params_(params), events_(events), restored_(std::move(restored)) {
   setObjectName(QString::fromStdString(params.name));
   setWindowTitle(QString::fromStdString(params.caption));
   setFont(WindowFont(params));
@@ -39,6 +41,7 @@ QtWindow::QtWindow(const WindowParams& params, WindowEvents& events)
   } else {
     resize(params.width, params.height);
   }
+  RegisterAccessibleWindow(*this);
 }
 
 std::unique_ptr<ControlPeer> QtWindow::CreateControl(const ControlParams& params,
@@ -77,10 +80,19 @@ void QtWindow::FitOuterSize() {
 
 void QtWindow::SetWindowState(WindowState state) {
   changing_state_ = true;
-  Qt::WindowStates states = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  // A maximised window minimised stays maximised underneath, to come back so.
+  Qt::WindowStates states = windowState() & ~Qt::WindowMinimized;
+  if (state != WindowState::kMinimized) states &= ~Qt::WindowMaximized;
   if (state == WindowState::kMinimized) states |= Qt::WindowMinimized;
   if (state == WindowState::kMaximized) states |= Qt::WindowMaximized;
   setWindowState(states);
+  changing_state_ = false;
+}
+
+void QtWindow::ComeBackFromMinimized() {
+  if (!windowState().testFlag(Qt::WindowMinimized)) return;
+  changing_state_ = true;
+  setWindowState(windowState() & ~Qt::WindowMinimized);
   changing_state_ = false;
 }
 
@@ -100,7 +112,12 @@ void QtWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || changing_state_) return;
   auto* change = static_cast<QWindowStateChangeEvent*>(event);
-  if (IsMinimizeRequest(change->oldState(), windowState())) events_.MinimizeRequested();
+  if (IsMinimizeRequest(change->oldState(), windowState())) {
+    minimize_being_reported_ = true;
+    events_.MinimizeRequested();
+    minimize_being_reported_ = false;
+  }
+  if (IsMinimizeRequest(windowState(), change->oldState()) && restored_) restored_(*this);
 }
 
 bool QtWindow::event(QEvent* event) {

@@ -4,6 +4,7 @@
 // ("frmTest Activated", "Edit1 FocusEntered mouse", "Edit1 KeyDown Tab
 // shift"), and answer KeyDown and CharTyped as the test says.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,12 @@ class LoggingWindowEvents : public WindowEvents {
   LoggingWindowEvents(std::string name, EventLog& log) : name_(std::move(name)), log_(log) {}
   void CloseRequested() override { log_.push_back(name_ + " CloseRequested"); }
   void Activated() override { log_.push_back(name_ + " Activated"); }
-  void MinimizeRequested() override { log_.push_back(name_ + " MinimizeRequested"); }
+  void MinimizeRequested() override {
+    log_.push_back(name_ + " MinimizeRequested");
+    if (answer_minimize) answer_minimize();
+  }
+  /// What the core does on the user's minimise, where a test needs it.
+  std::function<void()> answer_minimize;
 
  private:
   std::string name_;

@@ -5,14 +5,7 @@
 #include "toolkit/win32/window_registry.h"
 
 ApplicationWindow::ApplicationWindow(WindowRegistry& registry) : registry_(registry) {
-  WNDCLASSEXA window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = WindowProcedure;
-  window_class.hInstance = registry.Instance();
-  window_class.hIcon = LoadIconA(registry.Instance(), "MAINICON");
-  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kClassName;
-  RegisterWindowClassOnce(window_class);
+  RegisterClassOnce(registry.Instance(), {.icon = "MAINICON"});
 
   // The caption and the minimise box give the taskbar entry its menu; at no
   // size, nothing of them is ever drawn.

@@ -40,15 +40,7 @@ int ShowCommandFor(WindowState state) {
 FormWindow::FormWindow(WindowRegistry& registry, ApplicationWindow& application_window,
                        const WindowParams& params, WindowEvents& events)
     : registry_(registry), application_window_(application_window), events_(events) {
-  WNDCLASSEXA window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = WindowProcedure;
-  window_class.hInstance = registry.Instance();
-  window_class.hIcon = LoadIconA(registry.Instance(), "MAINICON");
-  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = kClassName;
-  RegisterWindowClassOnce(window_class);
+  RegisterClassOnce(registry.Instance(), {.icon = "MAINICON", .button_face = true});
 
   FrameStyle frame = FrameStyleFor(params.border);
   RECT outer{0, 0, params.width, params.height};

@@ -19,6 +19,7 @@ NativeControl::NativeControl(WindowRegistry& registry, FormWindow& window, Contr
     : registry_(registry), window_(window), events_(events) {}
 
 NativeControl::~NativeControl() {
+  if (name_label_ != nullptr) DestroyWindow(name_label_);
   if (hwnd_ == nullptr) return;
   HWND hwnd = hwnd_;
   Detach();
@@ -38,6 +39,15 @@ void NativeControl::Create(const char* class_name, DWORD style, DWORD ex_style,
   system_procedure_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProcedure)));
   registry_.AddControl(hwnd, *this);
+  if (!params.accessible_name.empty()) AddNameLabel(params);
+}
+
+void NativeControl::AddNameLabel(const ControlParams& params) {
+  name_label_ = CreateWindowExA(0, "STATIC", params.accessible_name.c_str(), WS_CHILD | SS_LEFT,
+                                params.bounds.left, params.bounds.top, 0, 0, window_.Handle(),
+                                nullptr, registry_.Instance(), nullptr);
+  if (name_label_ == nullptr) return;  // the control works on, unnamed
+  SetWindowPos(hwnd_, name_label_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void NativeControl::Detach() {
@@ -144,7 +154,7 @@ LRESULT EditControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 SpinEditControl::SpinEditControl(WindowRegistry& registry, FormWindow& window,
                                  const ControlParams& params, ControlEvents& events)
-    : EditControl(registry, window, params, events, WS_CLIPCHILDREN) {
+    : EditControl(registry, window, params, events, WS_CLIPSIBLINGS) {
   buttons_ = std::make_unique<StepButtons>(registry, Handle(), events);
   // The text stops short of the buttons.
   SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, StepButtons::kWidth));
@@ -173,6 +183,11 @@ StaticTextControl::~StaticTextControl() {
 void StaticTextControl::SetText(const std::string& text) {
   NativeControl::SetText(text);
   FitCaption();
+}
+
+void StaticTextControl::Labels(ControlPeer& control) {
+  HWND labelled = static_cast<NativeControl&>(control).Handle();
+  SetWindowPos(labelled, Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void StaticTextControl::FitCaption() {
@@ -211,13 +226,19 @@ void StaticTextControl::FitCaption() {
 
 BitBtnControl::BitBtnControl(WindowRegistry& registry, FormWindow& window,
                              const ControlParams& params, ControlEvents& events)
-    : NativeControl(registry, window, events), is_default_(params.is_default) {
+    : NativeControl(registry, window, events), default_look_(params.is_default) {
   if (!params.glyph.empty()) glyph_ = std::make_unique<Glyph>(registry.Instance(), params.glyph);
   Create("BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0, params);
 }
 
 void BitBtnControl::OnNotification(UINT notification) {
   if (notification == BN_CLICKED) events_.Clicked();
+}
+
+void BitBtnControl::ShowDefaultLook(bool shown) {
+  if (shown == default_look_) return;
+  default_look_ = shown;
+  InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 LRESULT BitBtnControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -234,7 +255,7 @@ void BitBtnControl::Draw(const DRAWITEMSTRUCT& item) {
   bool disabled = (item.itemState & ODS_DISABLED) != 0;
   bool focused = (item.itemState & ODS_FOCUS) != 0;
 
-  if (is_default_ || focused) {
+  if (default_look_) {
     FrameRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     InflateRect(&area, -1, -1);
   }

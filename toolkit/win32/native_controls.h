@@ -44,6 +44,7 @@ class NativeControl : public ControlPeer {
   NativeControl(WindowRegistry& registry, FormWindow& window, ControlEvents& events);
   /// Makes the native control of a system class in the window and
   /// subclasses it. Throws EWindowingError when the system refuses.
+  /// A control with an accessible name gets it as a hidden label (below).
   void Create(const char* class_name, DWORD style, DWORD ex_style, const ControlParams& params);
 
   /// The subclass's handling; the default reports focus changes and mouse
@@ -58,8 +59,13 @@ class NativeControl : public ControlPeer {
  private:
   static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void Detach();
+  /// MSAA names a control without a text of its own (an edit box) by the
+  /// static text just before it in the Z order; a hidden one of no size
+  /// carries the name where the window shows no label.
+  void AddNameLabel(const ControlParams& params);
 
   HWND hwnd_ = nullptr;
+  HWND name_label_ = nullptr;
   WNDPROC system_procedure_ = nullptr;
 };
 
@@ -94,6 +100,10 @@ class StaticTextControl : public NativeControl {
                     ControlEvents& events);
   ~StaticTextControl() override;
   void SetText(const std::string& text) override;
+  /// MSAA names a control by the static text just before it in the Z order
+  /// (the native tab order); the control is moved there. The launcher's own
+  /// tab order is the core's, so nothing else changes.
+  void Labels(ControlPeer& control) override;
 
  private:
   void FitCaption();
@@ -108,6 +118,8 @@ class BitBtnControl : public NativeControl {
   BitBtnControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                 ControlEvents& events);
   void OnNotification(UINT notification) override;
+  /// The default look is the black frame around the button.
+  void ShowDefaultLook(bool shown) override;
   void Draw(const DRAWITEMSTRUCT& item) override;
 
  protected:
@@ -115,7 +127,7 @@ class BitBtnControl : public NativeControl {
 
  private:
   std::unique_ptr<Glyph> glyph_;
-  bool is_default_ = false;
+  bool default_look_ = false;
 };
 
 /// The native control for `params.kind`.

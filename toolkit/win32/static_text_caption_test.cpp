@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "settings/date_format.h"
-#include "settings/profile_store.h"
-#include "settings/testing/temp_dir.h"
-#include "setup/NewUnit.h"
 #include "toolkit/application.h"
+#include "toolkit/resource_data.h"
 #include "toolkit/testing/test_form.h"
 #include "toolkit/win32/form_window.h"
 #include "toolkit/win32/testing/win32_test_support.h"
@@ -143,17 +142,26 @@ void ExpectWholeOnOneLine(HWND window, HWND label, HWND next, const std::string&
   EXPECT_LT(shown.right, columns - 2) << what << ": runs into the control beside it";
 }
 
+/// The New User window's own layout, on a test form with handlers that do nothing.
+TestForm::Setup NewUserLayout() {
+  std::string layout(ResourceData("TFRMNEWUSER"));
+  const std::string window_class = "TfrmNewUser";
+  layout.replace(layout.find(window_class), window_class.size(), "TTestForm");
+  std::map<std::string, std::function<void()>> handlers;
+  for (const char* name : {"FormCreate", "SpinEdit1Change", "BitBtn1Click", "BitBtn2Click"}) {
+    handlers[name] = [] {};
+  }
+  return TestForm::Setup(layout, handlers);
+}
+
 TEST(StaticTextCaption, TheNewUserLabelShowsWholeOnOneLine) {
-  TempDir folder;
-  DateFormatSettings date_format = LoadDateFormatSettings();
-  SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
   Win32Backend backend{GetModuleHandleA(nullptr)};
   TApplication app{backend};
-  std::string path = folder.File("tolvane-loader.ini");
-  app.CreateForm(frmNewUser, SettingsAccess{[&] { return path; }, context});
-  frmNewUser->Show();
+  TestForm* form = nullptr;
+  app.CreateForm(form, NewUserLayout());
+  form->Show();
   RunWaitingTurns(backend);
-  HWND window = FormWindow::HandleOf(frmNewUser->Peer());
+  HWND window = FormWindow::HandleOf(form->Peer());
   ExpectWholeOnOneLine(window, ChildAt(window, 10, 10), ChildAt(window, 122, 10), "New User");
 }
 

@@ -19,26 +19,23 @@ HBITMAP LoadArrow(HINSTANCE instance, const char* name) {
 
 StepButtons::StepButtons(WindowRegistry& registry, HWND field, ControlEvents& events)
     : registry_(registry), events_(events) {
-  WNDCLASSEXA window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = WindowProcedure;
-  window_class.hInstance = registry.Instance();
-  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = kClassName;
-  RegisterWindowClassOnce(window_class);
+  RegisterClassOnce(registry.Instance(), {.button_face = true});
 
   up_arrow_ = LoadArrow(registry.Instance(), "SPINUP");
   down_arrow_ = LoadArrow(registry.Instance(), "SPINDOWN");
 
+  HWND window = GetParent(field);
   RECT client{};
   GetClientRect(field, &client);
-  if (!CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE, client.right - kWidth, 0, kWidth,
-                       client.bottom, field, nullptr, registry.Instance(), this)) {
+  MapWindowPoints(field, window, reinterpret_cast<POINT*>(&client), 2);
+  if (!CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                       client.right - kWidth, client.top, kWidth, client.bottom - client.top,
+                       window, nullptr, registry.Instance(), this)) {
     DeleteObject(up_arrow_);
     DeleteObject(down_arrow_);
     throw EWindowingError("The step buttons cannot be made");
   }
+  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 StepButtons::~StepButtons() {

@@ -4,6 +4,11 @@
 // press reports StepButtonPressed; releasing over the pressed button steps
 // once; held, the button also steps 400 ms after the press and then every
 // 100 ms while the pointer stays on it. The buttons never take the focus.
+//
+// They lie over the field's right end as its sibling, above it, and the
+// field clips its siblings. A child of the field would not stay drawn: an
+// EDIT draws with its parent's clipping (class style CS_PARENTDC), over its
+// own children, whenever its text, selection or focus changes.
 
 #include <windows.h>
 
@@ -20,7 +25,8 @@ class StepButtons : public WindowProcedureBase<StepButtons> {
   static constexpr UINT kRepeatInterval = 100;    // ms between later repeats
   static constexpr UINT_PTR kRepeatTimer = 1;
 
-  /// Makes the buttons as a child of `field`, along its right end.
+  /// Makes the buttons over the right end of `field`'s client area, as a
+  /// sibling above it; `field` must have WS_CLIPSIBLINGS.
   StepButtons(WindowRegistry& registry, HWND field, ControlEvents& events);
   ~StepButtons();
 

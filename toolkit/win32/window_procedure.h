@@ -16,13 +16,22 @@ class ErrorSink {
   virtual void DeferError(std::exception_ptr error) noexcept = 0;
 };
 
-/// Registers a window class unless this process has already done so;
-/// throws EWindowingError when the system refuses it.
-void RegisterWindowClassOnce(const WNDCLASSEXA& window_class);
+/// What the back end's window classes differ in; every one of them has the
+/// arrow cursor and sends its messages to its object's HandleMessage.
+struct WindowClassLook {
+  const char* icon = nullptr;  // an icon resource of the module; nullptr: none
+  bool button_face = false;    // the background is erased in the button-face colour
+};
 
-/// `Derived` offers `LRESULT HandleMessage(UINT, WPARAM, LPARAM)` and
-/// `ErrorSink& Errors()`, and passes `this` as lpParam when it creates its
-/// window with a class whose procedure is WindowProcedure.
+/// Registers the window class `name` of `instance`, whose window procedure
+/// is `procedure`, unless this process has already done so; throws
+/// EWindowingError when the system refuses it.
+void RegisterWindowClassOnce(HINSTANCE instance, const char* name, WNDPROC procedure,
+                             const WindowClassLook& look);
+
+/// `Derived` offers `kClassName`, `LRESULT HandleMessage(UINT, WPARAM,
+/// LPARAM)` and `ErrorSink& Errors()`, registers its class with
+/// RegisterClassOnce and passes `this` as lpParam when it creates its window.
 template <class Derived>
 class WindowProcedureBase {
  public:
@@ -30,6 +39,10 @@ class WindowProcedureBase {
 
  protected:
   WindowProcedureBase() = default;
+  /// The class Derived::kClassName, its messages going to WindowProcedure.
+  static void RegisterClassOnce(HINSTANCE instance, const WindowClassLook& look) {
+    RegisterWindowClassOnce(instance, Derived::kClassName, WindowProcedure, look);
+  }
   WindowProcedureBase(const WindowProcedureBase&) = delete;
   WindowProcedureBase& operator=(const WindowProcedureBase&) = delete;
   ~WindowProcedureBase() = default;

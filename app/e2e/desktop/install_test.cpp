@@ -76,8 +76,10 @@ class UserInstall : public ::testing::TestWithParam<Layout> {
                        TOLVANE_SOURCE_DIR "/cmake/UserInstall.cmake"},
                       HomeEnvironment(home, variables));
   }
-  std::string Value(const std::string& entry, const std::string& key) {
-    std::string text = TempDir::ReadFile(entry);
+  /// The value of `key` in the desktop entry file `entry`, or in the text
+  /// `entry` when `is_file` is false.
+  std::string Value(const std::string& entry, const std::string& key, bool is_file = true) {
+    std::string text = is_file ? TempDir::ReadFile(entry) : entry;
     size_t start = text.find("\n" + key + "=");
     if (start == std::string::npos) return "<missing>";
     start += key.size() + 2;
@@ -134,6 +136,13 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
     EXPECT_EQ(Value(entry, "Icon"), "tolvane-loader");
   }
   EXPECT_THAT(OneLine(installed.output), HasSubstr(settings));
+  // The menu entry's action "Change programs…" runs the installed launcher
+  // with --setup.
+  EXPECT_EQ(Value(menu_entry, "Actions"), "change-programs;");
+  std::string action = TempDir::ReadFile(menu_entry);
+  action = action.substr(action.find("\n[Desktop Action change-programs]\n"));
+  EXPECT_EQ(Value(action, "Name", false), "Change programs…");
+  EXPECT_EQ(Value(action, "Exec", false), "\"" + launcher + "\" --setup");
 
   // The command on PATH starts the installed launcher, which finds its
   // settings file beside itself and launches the due program.
@@ -146,6 +155,16 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(programs.Starts("due", 1), 1u);
   EXPECT_NE(TempDir::ReadFile(settings).find("[today]"), std::string::npos);
+
+  // The action's command opens the New User window with the saved program.
+  Environment setup = started;
+  for (const std::string& variable : programs.Driver("wait frmNewUser\ntext Edit1\nkey Escape\n")) {
+    setup.push_back(variable);
+  }
+  Finished changed = RunCommand({launcher, "--setup"}, HomeEnvironment(home, setup));
+  EXPECT_EQ(changed.exit_code, 0) << changed.output;
+  EXPECT_EQ(TempDir::ReadFile(programs.folder.File("driver-script.log")),
+            "Edit1=" + programs.Recorder("due") + "\n");
 
   Finished uninstalled = Uninstall();
   ASSERT_EQ(uninstalled.exit_code, 0) << uninstalled.output;

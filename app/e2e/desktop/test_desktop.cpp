@@ -140,8 +140,10 @@ XServer::XServer(bool window_manager) {
   window_manager_ = std::make_unique<Process>(
       std::vector<std::string>{"openbox"}, ClientEnvironment({"HOME=" + folder_.path().string()}),
       folder_.File("openbox.log"));
-  // openbox announces its desktops once it manages the screen.
-  if (!WaitFor([this] { return Xdotool({"get_num_desktops"}).exit_code == 0; })) {
+  // openbox announces its desktops once it manages the screen; on a busy
+  // machine, with many servers starting at once, that can take a while.
+  if (!WaitFor([this] { return Xdotool({"get_num_desktops"}).exit_code == 0; },
+               std::chrono::seconds(60))) {
     throw std::runtime_error("openbox did not start: " +
                              TempDir::ReadFile(folder_.File("openbox.log")));
   }

@@ -6,7 +6,9 @@
 // be written.
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,9 @@ class NewUserWindow : public ::testing::Test {
   HWND Label() const { return ChildAt(window_, 10, 10); }
   HWND OkButton() const { return ChildAt(window_, 10, 186); }
   HWND CancelButton() const { return ChildAt(window_, 178, 186); }
-  HWND StepButtonsWindow() const { return GetWindow(CountField(), GW_CHILD); }
+  HWND StepButtonsWindow() const {
+    return FindWindowExA(window_, nullptr, StepButtons::kClassName, nullptr);
+  }
 
   /// A key through the message loop to the control with the focus.
   bool Press(UINT virtual_key) {
@@ -83,6 +87,61 @@ class NewUserWindow : public ::testing::Test {
   CountingBackend counting_{backend_};
   TApplication app_{counting_};
   HWND window_ = nullptr;
+};
+
+/// What the window shows of `control`, pixel for pixel as it goes to the
+/// screen, once it has drawn itself.
+class OnScreen {
+ public:
+  /// `redraw`: after drawing the whole window again, else as it stands.
+  explicit OnScreen(HWND control, bool redraw = true) {
+    if (redraw) {
+      RedrawWindow(GetAncestor(control, GA_ROOT), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    // The window's own pixels, as they go to the screen: the desktop's copy
+    // of them can lag behind the drawing.
+    HWND window = GetAncestor(control, GA_ROOT);
+    GetWindowRect(control, &area_);
+    POINT origin{area_.left, area_.top};
+    ScreenToClient(window, &origin);
+    int width = area_.right - area_.left;
+    int height = area_.bottom - area_.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(window);
+    HDC copy = CreateCompatibleDC(screen);
+    DWORD* bits = nullptr;
+    HBITMAP bitmap =
+        CreateDIBSection(copy, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    for (int i = 0; i < width * height; ++i) {
+      pixels_.push_back(RGB((bits[i] >> 16) & 0xff, (bits[i] >> 8) & 0xff, bits[i] & 0xff));
+    }
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(window, screen);
+  }
+  COLORREF At(int x, int y) const { return pixels_[y * (area_.right - area_.left) + x]; }
+  /// Pixels of row `y`, columns `from` to `to`, that are not the button face.
+  int InkInRow(int y, int from, int to) const {
+    int ink = 0;
+    for (int x = from; x <= to; ++x) ink += At(x, y) != GetSysColor(COLOR_BTNFACE);
+    return ink;
+  }
+  bool operator==(const OnScreen& other) const { return pixels_ == other.pixels_; }
+
+ private:
+  RECT area_{};
+  std::vector<COLORREF> pixels_;
 };
 
 // ---------------------------------------------------------------- the window as laid out
@@ -138,6 +197,78 @@ TEST_F(NewUserWindow, FirstActivationGivesEdit1TheFocusWithItsWholeTextSelected)
   EXPECT_EQ(GetActiveWindow(), window_);
   EXPECT_EQ(GetFocus(), Edit(1));
   EXPECT_EQ(Selection(Edit(1)), std::make_pair(DWORD{0}, DWORD{9}));
+}
+
+// ---------------------------------------------------------------- assistive technology
+
+/// What MSAA (oleacc) gives assistive technology for a window or control,
+/// as a screen reader reads it back.
+struct SeenByMsaa {
+  std::string name = "<none>";
+  long role = 0;
+  std::string value = "<none>";
+};
+
+std::string Narrow(BSTR text) {
+  char narrow[256] = {};
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+  SysFreeString(text);
+  return narrow;
+}
+
+SeenByMsaa Msaa(HWND window) {
+  SeenByMsaa seen;
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&accessible)))) {
+    return seen;
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (accessible->get_accName(self, &text) == S_OK && text != nullptr) seen.name = Narrow(text);
+  text = nullptr;
+  if (accessible->get_accValue(self, &text) == S_OK && text != nullptr) seen.value = Narrow(text);
+  VARIANT role{};
+  if (accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4) seen.role = role.lVal;
+  accessible->Release();
+  return seen;
+}
+
+// The names MSAA gives natively: a window's caption, a button's or label's
+// text, and for an edit box the static text just before it in the Z order
+// (the count field's label, and hidden ones for the edit boxes). Roles only
+// where wine gives those of Windows: wine calls every window, label and
+// owner-drawn button a client area.
+TEST_F(NewUserWindow, MsaaNamesEveryControlAsAScreenReaderReadsIt) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  const struct {
+    HWND control;
+    const char* name;
+    long role;  // 0: not compared
+    const char* value;
+  } kSeen[] = {
+      {window_, "New User", 0, "<none>"},
+      {Edit(1), "Command of program 1", ROLE_SYSTEM_TEXT, "Program 1"},
+      {Edit(2), "Command of program 2", ROLE_SYSTEM_TEXT, "Program 2"},
+      {Edit(3), "Command of program 3", ROLE_SYSTEM_TEXT, "Program 3"},
+      {Edit(4), "Command of program 4", ROLE_SYSTEM_TEXT, "Program 4"},
+      {Edit(5), "Command of program 5", ROLE_SYSTEM_TEXT, "Program 5"},
+      {CountField(), "Number of Programs", ROLE_SYSTEM_TEXT, "5"},
+      {Label(), "Number of Programs", 0, "<none>"},
+      {OkButton(), "OK", 0, "<none>"},
+      {CancelButton(), "Cancel", 0, "<none>"},
+  };
+  for (const auto& expected : kSeen) {
+    SeenByMsaa seen = Msaa(expected.control);
+    EXPECT_EQ(seen.name, expected.name);
+    if (expected.role != 0) {
+      EXPECT_EQ(seen.role, expected.role) << expected.name;
+    }
+    EXPECT_EQ(seen.value, expected.value) << expected.name;
+  }
+  CoUninitialize();
 }
 
 // ---------------------------------------------------------------- keys and focus
@@ -273,6 +404,50 @@ TEST_F(NewUserWindowStepButtons, HeldButtonRepeatsWhileThePointerStaysOnIt) {
   EXPECT_EQ(WindowText(CountField()), "3");
 }
 
+// The step buttons as the screen shows them, while the focus comes into the
+// count field and goes again, by keys, by the core and by the mouse.
+TEST_F(NewUserWindowStepButtons, StayDrawnWhileTheFocusEntersAndLeavesTheField) {
+  OnScreen before(StepButtonsWindow());
+  const struct {
+    const char* move;
+    std::function<void()> make;
+  } kMoves[] = {
+      {"Tab into the field",
+       [&] {
+         for (int i = 0; i < 5; ++i) Press(VK_TAB);
+       }},
+      {"typing in the field", [&] { Type("3"); }},
+      {"Tab out of it", [&] { Press(VK_TAB); }},
+      {"Shift+Tab into it",
+       [&] {
+         HeldKey shift(VK_SHIFT, true);
+         Press(VK_TAB);
+       }},
+      {"Shift+Tab out of it",
+       [&] {
+         HeldKey shift(VK_SHIFT, true);
+         Press(VK_TAB);
+       }},
+      {"the core's move into it", [&] { frmNewUser->SpinEdit1->SetFocus(); }},
+      {"a click into Edit2",
+       [&] {
+         PostMessageA(Edit(2), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+         PostMessageA(Edit(2), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       }},
+      {"a click into the field",
+       [&] {
+         PostMessageA(CountField(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+         PostMessageA(CountField(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       }},
+  };
+  for (const auto& move : kMoves) {
+    move.make();
+    RunWaitingTurns(counting_);
+    // Only what the screen holds, without asking the window to draw again.
+    EXPECT_TRUE(OnScreen(StepButtonsWindow(), false) == before) << "after " << move.move;
+  }
+}
+
 // ---------------------------------------------------------------- glyph buttons
 
 // Draws a button into a bitmap of its own through the window's WM_DRAWITEM.
@@ -337,6 +512,57 @@ TEST_F(NewUserWindow, OkButtonDrawsItsGlyphLeftOfTheCaptionCentredAndGreyedWhenD
   DrawnButton disabled(window_, OkButton(), true);
   EXPECT_EQ(disabled.Pixel(glyph_x + 7, glyph_y + 13), RGB(128, 128, 128));
   EXPECT_EQ(disabled.Pixel(glyph_x, glyph_y), GetSysColor(COLOR_BTNFACE));
+}
+
+// ---------------------------------------------------------------- focus marks and the default look
+
+// The default look is a black frame around the button; the focus mark a
+// dotted rectangle 4 pixels inside its edge, whose top row left of the
+// glyph is button face without it.
+bool HasDefaultLook(HWND button) { return OnScreen(button).At(0, 0) == RGB(0, 0, 0); }
+bool ShowsFocusMark(HWND button) { return OnScreen(button).InkInRow(4, 6, 40) > 5; }
+
+TEST_F(NewUserWindow, TheFocusedButtonShowsItsFocusMarkAndTheDefaultLookElseOkHasTheLook) {
+  EXPECT_TRUE(HasDefaultLook(OkButton())) << "as the window opens";
+  EXPECT_FALSE(HasDefaultLook(CancelButton()));
+  const struct {
+    const char* move;
+    std::function<void()> make;
+    HWND focused;  // the button with the focus, nullptr for none
+  } kMoves[] = {
+      {"Tab to OK",
+       [&] {
+         for (int i = 0; i < 6; ++i) Press(VK_TAB);
+       },
+       OkButton()},
+      {"Tab to Cancel", [&] { Press(VK_TAB); }, CancelButton()},
+      {"Shift+Tab to OK",
+       [&] {
+         HeldKey shift(VK_SHIFT, true);
+         Press(VK_TAB);
+       },
+       OkButton()},
+      {"the core's move to Edit3", [&] { frmNewUser->Edit3->SetFocus(); }, nullptr},
+      {"the core's move to Cancel", [&] { frmNewUser->BitBtn2->SetFocus(); }, CancelButton()},
+      {"a click into Edit2",
+       [&] {
+         PostMessageA(Edit(2), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+         PostMessageA(Edit(2), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       },
+       nullptr},
+  };
+  for (const auto& move : kMoves) {
+    move.make();
+    RunWaitingTurns(counting_);
+    HWND expected_focus = move.focused != nullptr ? move.focused : GetFocus();
+    ASSERT_EQ(GetFocus(), expected_focus) << move.move;
+    HWND looks_default = move.focused != nullptr ? move.focused : OkButton();
+    for (HWND button : {OkButton(), CancelButton()}) {
+      const char* name = button == OkButton() ? "OK" : "Cancel";
+      EXPECT_EQ(HasDefaultLook(button), button == looks_default) << move.move << ": " << name;
+      EXPECT_EQ(ShowsFocusMark(button), button == move.focused) << move.move << ": " << name;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- confirm and cancel

@@ -1,0 +1,472 @@
+// The launcher's command-line options as a user meets them, on the built
+// launcher in a folder of its own (Qt's offscreen platform, the test plugin
+// playing the user, days under faketime): what --status forecasts is what
+// the starts then really launch; --setup shows the saved programs and keeps
+// the next launch date; --version and --help answer; an unknown argument
+// changes nothing. And a launch that cannot start says so on standard error
+// and to a notification service on a private session bus.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/e2e/launcher_environment_posix.h"
+#include "app/e2e/settings_text.h"
+#include "settings/testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* kDay = "2030-01-02 12:00:00";
+constexpr const char* kNextDay = "2030-01-03 09:00:00";
+// The short dates around kDay in the C locale's m/d/yy.
+constexpr const char* kToday = "1/2/30";
+constexpr const char* kTomorrow = "1/3/30";
+constexpr const char* kLastMonth = "12/2/29";
+
+struct Outcome {
+  int exit_code = -1;  // -1: did not end by itself
+  std::string output;
+  std::string errors;
+};
+
+/// Waits until `done` holds, polling, up to a generous bound.
+template <class Condition>
+bool WaitFor(Condition done) {
+  for (int i = 0; i < 1500; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+/// A program started with its output in `output`; ended when the object goes.
+class Background {
+ public:
+  Background(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+             const std::string& output) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Background() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+/// The strings of the JSON array that follows `"key":{"launches":` in
+/// `json`; nothing when the key is missing. Enough for plain paths.
+std::optional<std::vector<std::string>> Launches(const std::string& json, const std::string& key) {
+  std::string start = "\"" + key + "\":{\"launches\":[";
+  size_t at = json.find(start);
+  if (at == std::string::npos) return std::nullopt;
+  std::vector<std::string> launches;
+  for (at += start.size(); at < json.size() && json[at] != ']';) {
+    if (json[at] == ',') ++at;
+    size_t end = json.find('"', at + 1);
+    launches.push_back(json.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  return launches;
+}
+
+/// The launcher's own lines of standard error, without what Qt's offscreen
+/// platform writes there ("This plugin does not support raise()").
+std::string LaunchersOwnLines(const std::string& errors) {
+  std::string own;
+  for (const std::string& line : Lines(errors)) {
+    if (line.rfind("tolvane-loader: ", 0) == 0) own += line + "\n";
+  }
+  return own;
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  CommandLineTest() {
+    fs::copy_file(TOLVANE_LAUNCHER, launcher);
+    for (const std::string& program : {first, second, third}) {
+      fs::copy_file(TOLVANE_RECORDER, program);
+    }
+    fs::create_directories(driver_folder);
+    fs::permissions(driver_folder, fs::perms::all);
+  }
+
+  void WriteSettings(const std::string& text) { TempDir::WriteFile(settings, text); }
+  std::string SettingsText() { return TempDir::ReadFile(settings); }
+  std::string Setting(const std::string& section, const std::string& key) {
+    return Lookup(SettingsText(), section, key).value_or("<missing>");
+  }
+  std::string Programs() {
+    return "[Programs]\nTotal=2\n0=" + first + "\n1=" + second + "\n2=" + third + "\n";
+  }
+  /// How many times each program has started, once the starts have come.
+  std::vector<std::string> StartsSince(std::vector<size_t>& seen) {
+    std::vector<std::string> started;
+    const std::vector<std::string> programs = {first, second, third};
+    // The programs run detached, after the launcher has ended: a moment for
+    // a start that is on its way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    for (size_t i = 0; i < programs.size(); ++i) {
+      size_t lines = Lines(TempDir::ReadFile(programs[i] + ".log")).size();
+      for (; seen[i] < lines; ++seen[i]) started.push_back(programs[i]);
+    }
+    return started;
+  }
+  /// Waits for `program`'s `expected`-th start.
+  bool Started(const std::string& program, size_t expected) {
+    return WaitFor([&] { return Lines(TempDir::ReadFile(program + ".log")).size() >= expected; });
+  }
+
+  /// Runs the launcher with `arguments` on `day` (faketime; nullptr for the
+  /// real date), the test plugin playing `script` when given.
+  Outcome Run(const std::vector<std::string>& arguments, const char* day = kDay,
+              const std::string& script = "", std::vector<std::string> extra_environment = {},
+              std::vector<std::string> user_prefix = {}) {
+    std::vector<std::string> command = user_prefix;
+    if (day) command.insert(command.end(), {"faketime", day});
+    command.push_back(launcher);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+
+    std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
+    std::erase_if(environment, [](const std::string& variable) {
+      return variable.rfind("LC_", 0) == 0 || variable.rfind("LANG=", 0) == 0 ||
+             variable.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0 ||
+             variable.rfind("XDG_RUNTIME_DIR=", 0) == 0;
+    });
+    environment.push_back("LC_ALL=C");
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back(std::string("QT_PLUGIN_PATH=") + TOLVANE_PLUGIN_PATH);
+    if (!script.empty()) {
+      TempDir::WriteFile(script_file, script);
+      fs::remove(script_file + ".log");
+      environment.push_back("QT_QPA_GENERIC_PLUGINS=tolvanedriver:" + script_file);
+    }
+    environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+    return Spawn(command, environment);
+  }
+
+  Outcome Spawn(const std::vector<std::string>& command,
+                const std::vector<std::string>& environment) {
+    std::string output_file = folder.File("stdout.txt");
+    std::string error_file = folder.File("stderr.txt");
+    std::vector<char*> argv, envp;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0666);
+    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0666);
+    pid_t child = -1;
+    int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (spawned != 0) return outcome;
+    int status = 0;
+    // A launcher that waits for a user nobody plays is ended after a minute.
+    bool ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }) ||
+                 WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (ended) {
+      outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    outcome.output = TempDir::ReadFile(output_file);
+    outcome.errors = TempDir::ReadFile(error_file);
+    return outcome;
+  }
+
+  std::string DriverLog() { return TempDir::ReadFile(script_file + ".log"); }
+
+  TempDir folder;
+  std::string launcher = folder.File("tolvane-loader");
+  std::string settings = folder.File("tolvane-loader.ini");
+  std::string first = folder.File("first");
+  std::string second = folder.File("second");
+  std::string third = folder.File("third");
+  std::string driver_folder = folder.File("driver");
+  std::string script_file = driver_folder + "/script";
+};
+
+// ------------------------------------------------------------- --status
+
+struct StatusCase {
+  const char* name;
+  std::string file;  // the settings file; "<none>": no file at all
+};
+
+constexpr char kHostile[] = "\x00\xff[Next\nDate=\x01\n=\n[[First]]\r\r\nProgram=\xfe\n";
+
+// {P} stands for the [Programs] section of three programs.
+const std::vector<StatusCase> kStatusCases = {
+    {"no settings file", "<none>"},
+    {"an empty file", ""},
+    {"hostile bytes", std::string(kHostile, sizeof kHostile - 1)},
+    {"set up, no date yet", "[First]\nFirst=No\n{P}[Next]\nProgram=0\n"},
+    {"today's program still due",
+     "[First]\nFirst=No\n{P}[Next]\nProgram=1\nDate=" + std::string(kToday) + "\n"},
+    {"launched today", "[First]\nFirst=No\n{P}[Next]\nProgram=2\nDate=" + std::string(kTomorrow) +
+                           "\n[today]\nprogram={second}\n"},
+    {"a stale date",
+     "[First]\nFirst=No\n{P}[Next]\nProgram=1\nDate=" + std::string(kLastMonth) + "\n"},
+    {"a highest slot below the slot index",
+     "[First]\nFirst=No\n{P}[Next]\nProgram=2\n"
+     "[Programs]\nTotal=-1\n"},
+    {"setup cancelled today",
+     "[Next]\nDate=" + std::string(kTomorrow) + "\n[today]\nprogram={first}\n"},
+};
+
+class StatusForecast : public CommandLineTest, public ::testing::WithParamInterface<StatusCase> {
+ protected:
+  std::string Filled(std::string text) {
+    for (auto [mark, value] : {std::pair<std::string, std::string>{"{P}", Programs()},
+                               {"{first}", first},
+                               {"{second}", second}}) {
+      for (size_t at; (at = text.find(mark)) != std::string::npos;)
+        text.replace(at, mark.size(), value);
+    }
+    return text;
+  }
+  /// --status --json on `day`, checked to have changed nothing.
+  std::string Status(const char* day) {
+    bool had_file = fs::exists(settings);
+    std::string before = had_file ? SettingsText() : "";
+    Outcome status = Run({"--status", "--json"}, day);
+    EXPECT_EQ(status.exit_code, 0) << status.errors;
+    EXPECT_EQ(fs::exists(settings), had_file) << "--status creates no file";
+    if (had_file) {
+      EXPECT_TRUE(SettingsText() == before) << "--status writes nothing";
+    }
+    return status.output;
+  }
+  /// A start on `day`; the setup window, where it opens, is cancelled.
+  Outcome Start(const char* day) {
+    return Run({}, day, "wait frmMain\nactivate frmNewUser\nwait frmNewUser\nkey Escape\n");
+  }
+};
+
+TEST_P(StatusForecast, TheNextStartsLaunchWhatStatusForecasts) {
+  if (GetParam().file != "<none>") WriteSettings(Filled(GetParam().file));
+  std::vector<size_t> seen(3, 0);
+
+  std::string forecast = Status(kDay);
+  ASSERT_THAT(forecast, StartsWith("{\"settings_file\":\"" + settings + "\""));
+  std::optional<std::vector<std::string>> next_start = Launches(forecast, "next_start");
+  std::optional<std::vector<std::string>> next_day = Launches(forecast, "next_day_first_start");
+  ASSERT_TRUE(next_start && next_day) << forecast;
+
+  ASSERT_EQ(Start(kDay).exit_code, 0);
+  std::vector<std::string> launched = StartsSince(seen);
+  std::erase(*next_start, "");  // the empty text starts nothing
+  EXPECT_EQ(launched, *next_start) << GetParam().name << "\n" << forecast;
+
+  ASSERT_EQ(Start(kNextDay).exit_code, 0);
+  std::erase(*next_day, "");
+  EXPECT_EQ(StartsSince(seen), *next_day) << GetParam().name << "\n" << forecast;
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFiles, StatusForecast, ::testing::ValuesIn(kStatusCases));
+
+TEST_F(CommandLineTest, StatusAsTextNamesTheProgramsTheDateAndTheNextStarts) {
+  WriteSettings("[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=2\nDate=" + kTomorrow +
+                "\n[today]\nprogram=" + second + "\n");
+  Outcome status = Run({"--status"});
+  EXPECT_EQ(status.exit_code, 0);
+  EXPECT_EQ(LaunchersOwnLines(status.errors), "");
+  EXPECT_THAT(status.output, HasSubstr("  3. \"" + third + "\"  <- next in rotation\n"));
+  EXPECT_THAT(status.output, HasSubstr("Today's program: \"" + second + "\"\n"));
+  EXPECT_THAT(status.output, HasSubstr("Next launch date: 1/3/30 (tomorrow"));
+  EXPECT_THAT(status.output, HasSubstr("Next start: starts \"" + second + "\"\n"));
+  EXPECT_THAT(status.output, HasSubstr("next day, after it: starts \"" + third + "\"\n"));
+
+  fs::remove(settings);
+  Outcome none = Run({"--status"}, nullptr);
+  EXPECT_EQ(none.exit_code, 0) << "no display and no file: still an answer";
+  EXPECT_THAT(none.output, HasSubstr("Setup is still due"));
+  EXPECT_FALSE(fs::exists(settings));
+}
+
+// -------------------------------------------------------------- --setup
+
+TEST_F(CommandLineTest, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {
+  WriteSettings("[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=0\n");
+  ASSERT_EQ(Run({}).exit_code, 0);  // today's launch: slot 0
+  ASSERT_TRUE(Started(first, 1));
+  const std::string date = Setting("Next", "Date");
+
+  Outcome setup = Run({"--setup"}, kDay,
+                      "wait frmNewUser\ntext Edit1\ntext Edit2\ntext Edit3\ntext Edit4\n"
+                      "text SpinEdit1\nclick BitBtn1\nbox\n");
+  ASSERT_EQ(setup.exit_code, 0) << setup.errors;
+  EXPECT_EQ(DriverLog(), "Edit1=" + first + "\nEdit2=" + second + "\nEdit3=" + third +
+                             "\nEdit4=Program 4 (disabled)\nSpinEdit1=3\n"
+                             "Tolvane loader|You must now restart Quillfen Tolvane program "
+                             "loader.  This will start tommorow|2\n");
+  EXPECT_EQ(Setting("Programs", "0"), first);
+  EXPECT_EQ(Setting("Programs", "2"), third);
+  EXPECT_EQ(Setting("Programs", "Total"), "2");
+  EXPECT_EQ(Setting("Programs", "3"), "<missing>") << "only the count's slots are written";
+  EXPECT_EQ(Setting("Next", "Program"), "0") << "the rotation starts again at the first";
+  EXPECT_EQ(Setting("Next", "Date"), date) << "the next launch date stays";
+
+  ASSERT_EQ(Run({}).exit_code, 0);
+  EXPECT_TRUE(Started(first, 2)) << "a start later that day repeats today's program";
+  ASSERT_EQ(Run({}, kNextDay).exit_code, 0);
+  EXPECT_TRUE(Started(first, 3)) << "the next day starts the first program";
+}
+
+TEST_F(CommandLineTest, SetupWithNothingSavedShowsTheWindowsOwnTextsAndCancelWritesNothing) {
+  Outcome setup = Run({"--setup"}, kDay,
+                      "wait frmNewUser\ntext Edit1\ntext Edit5\ntext SpinEdit1\nkey Escape\n");
+  ASSERT_EQ(setup.exit_code, 0) << setup.errors;
+  EXPECT_EQ(DriverLog(), "Edit1=Program 1\nEdit5=Program 5\nSpinEdit1=5\n");
+  EXPECT_FALSE(fs::exists(settings)) << "no decision ran, nothing was written";
+
+  WriteSettings("[First]\nFirst=No\n" + Programs() + "[Next]\nDate=" + kTomorrow + "\n");
+  const std::string before = SettingsText();
+  for (const char* script :
+       {"wait frmNewUser\nclick BitBtn2\n", "wait frmNewUser\nclose frmNewUser\n"}) {
+    ASSERT_EQ(Run({"--setup"}, kDay, script).exit_code, 0);
+    EXPECT_TRUE(SettingsText() == before) << script;
+  }
+}
+
+TEST_F(CommandLineTest, SetupInAFolderThatCannotBeWrittenShowsTheErrorAndWritesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to start the launcher as another user";
+  WriteSettings("[First]\nFirst=No\n" + Programs() + "[Next]\nDate=" + kTomorrow + "\n");
+  fs::permissions(settings, fs::perms::owner_read | fs::perms::others_read);
+  const std::string before = SettingsText();
+  Outcome setup = Run({"--setup"}, kDay, "wait frmNewUser\nclick BitBtn1\nbox\nclick BitBtn2\n", {},
+                      {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  ASSERT_EQ(setup.exit_code, 0) << setup.errors;
+  EXPECT_EQ(DriverLog(), "Tolvane Loader|Unable to write to " + settings + ".|1\n");
+  EXPECT_TRUE(SettingsText() == before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 8)
+      << "nothing left beside the file";
+}
+
+// ------------------------------------------------ --version, --help, others
+
+TEST_F(CommandLineTest, VersionAndHelpAnswerWithoutADisplayAndTouchNothing) {
+  Outcome version = Run({"--version"}, nullptr);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output, "tolvane-loader " TOLVANE_EXPECTED_VERSION "\n");
+  Outcome help = Run({"--help"}, nullptr);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_THAT(help.output, HasSubstr("--setup"));
+  EXPECT_THAT(help.output, HasSubstr("--status --json"));
+  EXPECT_FALSE(fs::exists(settings));
+}
+
+TEST_F(CommandLineTest, AnUnknownArgumentStartsAsWithout) {
+  WriteSettings("[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=1\n");
+  Outcome start = Run({"--minimized", "-x", "/autostart"});
+  ASSERT_EQ(start.exit_code, 0);
+  EXPECT_EQ(start.output, "");
+  EXPECT_TRUE(Started(second, 1));
+  EXPECT_EQ(Setting("Next", "Program"), "2");
+  EXPECT_EQ(Setting("Next", "Date"), kTomorrow);
+  EXPECT_EQ(Setting("today", "program"), second);
+}
+
+// --------------------------------------------- a launch that cannot start
+
+class LaunchNoticeTest : public CommandLineTest {
+ protected:
+  /// A session bus of its own, with the stand-in notification service on it.
+  void StartBus() {
+    std::string address_file = folder.File("bus-address");
+    bus_ = std::make_unique<Background>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                 "--print-address=1"},
+        LauncherEnvironmentWithoutDisplay(), address_file);
+    ASSERT_TRUE(WaitFor([&] { return !Lines(TempDir::ReadFile(address_file)).empty(); }));
+    address_ = "DBUS_SESSION_BUS_ADDRESS=" + Lines(TempDir::ReadFile(address_file))[0];
+    std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
+    environment.push_back(address_);
+    service_ = std::make_unique<Background>(
+        std::vector<std::string>{TOLVANE_NOTIFICATION_SERVICE, notifications}, environment,
+        folder.File("service-output"));
+    ASSERT_TRUE(WaitFor([&] { return TempDir::ReadFile(notifications) == "ready\n"; }))
+        << TempDir::ReadFile(folder.File("service-output"));
+  }
+
+  std::string notifications = folder.File("notifications.txt");
+  std::string address_;
+  std::unique_ptr<Background> bus_;
+  std::unique_ptr<Background> service_;
+};
+
+TEST_F(LaunchNoticeTest, AMissingProgramIsToldOnStandardErrorAndToTheNotificationService) {
+  StartBus();
+  const std::string missing = folder.File("gone/mail");
+  WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=1\n0=" + missing + "\n1=" + first + "\n");
+
+  Outcome start = Run({}, kDay, "", {address_});
+  EXPECT_EQ(start.exit_code, 0);
+  EXPECT_EQ(LaunchersOwnLines(start.errors),
+            "tolvane-loader: cannot start \"" + missing +
+                "\": no such file; to change your programs, run tolvane-loader "
+                "--setup\n");
+  ASSERT_TRUE(WaitFor([&] { return Lines(TempDir::ReadFile(notifications)).size() == 2; }));
+  std::string notification = Lines(TempDir::ReadFile(notifications))[1];
+  EXPECT_THAT(notification, StartsWith("Tolvane Loader|Tolvane Loader could not start a program|"));
+  EXPECT_THAT(notification, HasSubstr("\"" + missing + "\" cannot start: no such file."));
+  EXPECT_THAT(notification, HasSubstr("tolvane-loader --setup"));
+  EXPECT_EQ(Setting("Next", "Program"), "1") << "the start went on as ever";
+  EXPECT_EQ(Setting("today", "program"), missing);
+
+  // A program that starts is no news.
+  ASSERT_EQ(Run({}, kNextDay, "", {address_}).exit_code, 0);
+  EXPECT_TRUE(Started(first, 1));
+  EXPECT_EQ(LaunchersOwnLines(TempDir::ReadFile(folder.File("stderr.txt"))), "");
+  EXPECT_EQ(Lines(TempDir::ReadFile(notifications)).size(), 2u);
+}
+
+TEST_F(LaunchNoticeTest, WithoutASessionBusTheLineStillComesAndTheStartEndsAsBefore) {
+  WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + folder.File("gone/mail") + "\n");
+  Outcome start = Run({});
+  EXPECT_EQ(start.exit_code, 0);
+  std::string own = LaunchersOwnLines(start.errors);
+  EXPECT_THAT(own, StartsWith("tolvane-loader: cannot start \""));
+  EXPECT_EQ(std::count(own.begin(), own.end(), '\n'), 1);
+  EXPECT_EQ(Setting("Next", "Date"), kTomorrow);
+}
+
+}  // namespace

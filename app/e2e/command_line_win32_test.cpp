@@ -1,0 +1,372 @@
+// The launcher's command-line options under wine, each run in a folder of
+// its own with the launcher and recorder programs to launch: what --status
+// forecasts is what the next start really launches; --setup shows the saved
+// programs and keeps the next launch date; --version answers on standard
+// output; an unknown argument changes nothing. Dates are the real ones; the
+// tests write none themselves.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/e2e/built_programs.h"
+#include "settings/testing/temp_dir.h"
+#include "toolkit/win32/form_window.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Long enough for the slowest wine start; reached only when something is wrong.
+constexpr DWORD kPatience = 60000;
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > kPatience) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+// A control's text in another process: asked for (WM_GETTEXT), since
+// GetWindowText only reads another process's captions.
+std::string ControlText(HWND control) {
+  char buffer[2048];
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutA(control, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                           SMTO_ABORTIFHUNG, kPatience, &length)) {
+    return "<no answer>";
+  }
+  return std::string(buffer, length);
+}
+
+/// The strings of the JSON array after `"key":{"launches":` in `json`.
+std::optional<std::vector<std::string>> Launches(const std::string& json, const std::string& key) {
+  std::string start = "\"" + key + "\":{\"launches\":[";
+  size_t at = json.find(start);
+  if (at == std::string::npos) return std::nullopt;
+  std::vector<std::string> launches;
+  for (at += start.size(); at < json.size() && json[at] != ']'; ++at) {
+    if (json[at] != '"') continue;
+    std::string text;
+    for (++at; at < json.size() && json[at] != '"'; ++at) {
+      if (json[at] == '\\') ++at;  // \\ and \" are all these paths hold
+      text += json[at];
+    }
+    launches.push_back(text);
+  }
+  return launches;
+}
+
+struct Answered {
+  std::optional<DWORD> exit_code;
+  std::string output;
+};
+
+class CommandLineStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyFileA(LoaderExecutablePath().c_str(), loader_.c_str(), FALSE));
+    for (const std::string& recorder : recorders_) {
+      ASSERT_TRUE(CopyFileA(LaunchRecorderPath().c_str(), recorder.c_str(), FALSE));
+    }
+  }
+  void TearDown() override { End(); }
+
+  void End() {
+    if (process_.hProcess == nullptr) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.hProcess, 99);
+    }
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+  }
+
+  void WriteSetting(const char* section, const char* key, const std::string& value) {
+    ASSERT_TRUE(WritePrivateProfileStringA(section, key, value.c_str(), settings_.c_str()));
+  }
+  std::string Setting(const char* section, const char* key) {
+    char buffer[2048];
+    DWORD length = GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer,
+                                            settings_.c_str());
+    return std::string(buffer, length);
+  }
+  // Three programs set up, slot `next` due.
+  void SetUpThree(int next) {
+    WriteSetting("First", "First", "No");
+    WriteSetting("Programs", "Total", "2");
+    for (int slot = 0; slot < 3; ++slot) {
+      WriteSetting("Programs", std::to_string(slot).c_str(), recorders_[slot]);
+    }
+    WriteSetting("Next", "Program", std::to_string(next));
+  }
+
+  /// Starts the launcher with `arguments`, as a shortcut would; with
+  /// `no_output`, with no standard handles at all.
+  void Start(const std::string& arguments, bool no_output = false) {
+    End();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (no_output) startup.dwFlags = STARTF_USESTDHANDLES;
+    std::string command_line = "\"" + loader_ + "\" " + arguments;
+    ASSERT_TRUE(CreateProcessA(loader_.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, folder_.path().string().c_str(), &startup, &process_));
+  }
+  std::optional<DWORD> ExitCode() {
+    if (WaitForSingleObject(process_.hProcess, kPatience) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+  /// Runs the launcher with `arguments` and its standard output on a pipe,
+  /// as a console program started by a script would have it.
+  Answered RunForOutput(const std::string& arguments) {
+    End();
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    Answered run;
+    if (!CreatePipe(&read_end, &write_end, &inherited, 0)) return run;
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
+    startup.hStdInput = nullptr;
+    std::string command_line = "\"" + loader_ + "\" " + arguments;
+    bool started = CreateProcessA(loader_.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                                  nullptr, folder_.path().string().c_str(), &startup, &process_);
+    CloseHandle(write_end);
+    if (started) {
+      char buffer[4096];
+      DWORD got = 0;
+      while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        run.output.append(buffer, got);
+      }
+      run.exit_code = ExitCode();
+    }
+    CloseHandle(read_end);
+    return run;
+  }
+
+  HWND NewUserWindow() {
+    HWND found = nullptr;
+    WaitUntil([&] {
+      found = FindWindowA(FormWindow::kClassName, "New User");
+      return found != nullptr && IsWindowVisible(found);
+    });
+    return found;
+  }
+  /// The control of the New User window at client point (x, y).
+  HWND Control(HWND new_user, int x, int y) { return ChildWindowFromPoint(new_user, POINT{x, y}); }
+  void Click(HWND new_user, int x, int y) {
+    HWND button = Control(new_user, x, y);
+    ASSERT_NE(button, new_user);
+    PostMessageA(button, BM_CLICK, 0, 0);
+  }
+  void ClickOk(HWND new_user) { Click(new_user, 10, 186); }
+  void ClickCancel(HWND new_user) { Click(new_user, 178, 186); }
+  void AnswerClosingMessage() {
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane loader")); }));
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }
+
+  /// The recorders started since the last call, in order, once the starts
+  /// that are on their way have come.
+  std::vector<std::string> Launched() {
+    Sleep(300);  // the recorders run detached; a start may be on its way
+    std::vector<std::string> launched;
+    std::string record = TempDir::ReadFile(folder_.File("launched.txt"));
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < record.size();) {
+      size_t end = record.find('\n', start);
+      lines.push_back(record.substr(start, end - start));
+      start = end == std::string::npos ? record.size() : end + 1;
+    }
+    for (; seen_ < lines.size(); ++seen_) {
+      for (const std::string& recorder : recorders_) {
+        if (lines[seen_].find(recorder) != std::string::npos) launched.push_back(recorder);
+      }
+    }
+    return launched;
+  }
+  bool LaunchedAtLeast(size_t count) {
+    return WaitUntil([&] {
+      std::string record = TempDir::ReadFile(folder_.File("launched.txt"));
+      return static_cast<size_t>(std::count(record.begin(), record.end(), '\n')) >= count;
+    });
+  }
+
+  TempDir folder_;
+  std::string loader_ = folder_.File("tolvane-loader.exe");
+  std::string settings_ = folder_.File("tolvane-loader.ini");
+  std::vector<std::string> recorders_ = {folder_.File("first.exe"), folder_.File("second.exe"),
+                                         folder_.File("third.exe")};
+  PROCESS_INFORMATION process_{};
+  size_t seen_ = 0;
+};
+
+class StatusForecast;
+
+struct StatusCase {
+  const char* name;
+  std::function<void(StatusForecast&)> prepare;
+};
+
+class StatusForecast : public CommandLineStart, public ::testing::WithParamInterface<StatusCase> {
+ public:
+  using CommandLineStart::SetUpThree;
+  using CommandLineStart::WriteSetting;
+
+  /// A start, its New User window cancelled where it opens for use.
+  void StartAndCancelSetup(bool opens_setup) {
+    Start("");
+    if (opens_setup) {
+      HWND new_user = NewUserWindow();
+      ASSERT_NE(new_user, nullptr);
+      ClickCancel(new_user);
+    }
+    ASSERT_EQ(ExitCode(), DWORD{0});
+  }
+  void SetUpThreeAndStart(int next) {
+    SetUpThree(next);
+    StartAndCancelSetup(false);
+    ASSERT_TRUE(LaunchedAtLeast(1));
+    Launched();
+  }
+  void WriteHostileFile() {
+    static constexpr char kHostile[] = "\x00\xff[Next\nDate=\x01\n=\n[[First]]\r\r\nProgram=\xfe\n";
+    TempDir::WriteFile(settings_, std::string(kHostile, sizeof kHostile - 1));
+  }
+};
+
+const std::vector<StatusCase> kStatusCases = {
+    {"no settings file", [](StatusForecast&) {}},
+    {"hostile bytes", [](StatusForecast& test) { test.WriteHostileFile(); }},
+    {"set up, no date yet", [](StatusForecast& test) { test.SetUpThree(1); }},
+    {"launched today: a repeat", [](StatusForecast& test) { test.SetUpThreeAndStart(2); }},
+    {"a highest slot below the slot index",
+     [](StatusForecast& test) {
+       test.SetUpThree(2);
+       test.WriteSetting("Programs", "Total", "-1");
+     }},
+};
+
+TEST_P(StatusForecast, TheNextStartLaunchesWhatStatusForecasts) {
+  GetParam().prepare(*this);
+  std::string before = TempDir::ReadFile(settings_);
+
+  Answered status = RunForOutput("--status --json");
+  ASSERT_EQ(status.exit_code, DWORD{0});
+  EXPECT_TRUE(TempDir::ReadFile(settings_) == before) << "--status writes nothing";
+  std::optional<std::vector<std::string>> next_start = Launches(status.output, "next_start");
+  ASSERT_TRUE(next_start) << status.output;
+  // A New User window that stays for the user, to be cancelled.
+  std::string start = status.output.substr(status.output.find("\"next_start\":"));
+  bool opens_setup =
+      start.substr(0, start.find('}')).find("\"opens_setup\":true,\"ends_by_itself\":false") !=
+      std::string::npos;
+
+  StartAndCancelSetup(opens_setup);
+  std::erase(*next_start, "");  // the empty text starts nothing
+  EXPECT_EQ(Launched(), *next_start) << GetParam().name << "\n" << status.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFiles, StatusForecast, ::testing::ValuesIn(kStatusCases));
+
+TEST_F(CommandLineStart, StatusAsTextNamesTheProgramsAndTheNextStart) {
+  SetUpThree(1);
+  Answered status = RunForOutput("--status");
+  ASSERT_EQ(status.exit_code, DWORD{0});
+  EXPECT_THAT(status.output, StartsWith("Settings file: " + settings_ + "\n"));
+  EXPECT_THAT(status.output, HasSubstr("  2. \"" + recorders_[1] + "\"  <- next in rotation\n"));
+  EXPECT_THAT(status.output, HasSubstr("Next start: starts \"" + recorders_[1] + "\"\n"));
+}
+
+TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {
+  SetUpThree(0);
+  Start("");
+  ASSERT_EQ(ExitCode(), DWORD{0});
+  ASSERT_TRUE(LaunchedAtLeast(1));
+  Launched();
+  const std::string date = Setting("Next", "Date");
+  ASSERT_NE(date, "<missing>");
+
+  Start("--setup");
+  HWND new_user = NewUserWindow();
+  ASSERT_NE(new_user, nullptr);
+  EXPECT_EQ(ControlText(Control(new_user, 10, 34)), recorders_[0]);
+  EXPECT_EQ(ControlText(Control(new_user, 10, 66)), recorders_[1]);
+  EXPECT_EQ(ControlText(Control(new_user, 10, 98)), recorders_[2]);
+  HWND edit4 = Control(new_user, 10, 130);
+  EXPECT_EQ(ControlText(edit4), "Program 4");
+  EXPECT_FALSE(IsWindowEnabled(edit4));
+  EXPECT_EQ(ControlText(Control(new_user, 124, 12)), "3");
+  EXPECT_EQ(FindWindowA(FormWindow::kClassName, "Loading"), nullptr) << "no daily decision";
+
+  ClickOk(new_user);
+  AnswerClosingMessage();
+  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_EQ(Setting("Programs", "0"), recorders_[0]);
+  EXPECT_EQ(Setting("Programs", "2"), recorders_[2]);
+  EXPECT_EQ(Setting("Programs", "Total"), "2");
+  EXPECT_EQ(Setting("Next", "Program"), "0");
+  EXPECT_EQ(Setting("Next", "Date"), date) << "the next launch date stays";
+
+  Start("");
+  ASSERT_EQ(ExitCode(), DWORD{0});
+  ASSERT_TRUE(LaunchedAtLeast(2));
+  EXPECT_EQ(Launched(), std::vector<std::string>{recorders_[0]})
+      << "a start later that day repeats today's program";
+}
+
+TEST_F(CommandLineStart, SetupCancelledChangesNothing) {
+  SetUpThree(1);
+  const std::string before = TempDir::ReadFile(settings_);
+  Start("--setup");
+  HWND new_user = NewUserWindow();
+  ASSERT_NE(new_user, nullptr);
+  ClickCancel(new_user);
+  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(TempDir::ReadFile(settings_) == before);
+}
+
+TEST_F(CommandLineStart, VersionAnswersOnStandardOutput) {
+  Answered version = RunForOutput("--version");
+  EXPECT_EQ(version.exit_code, DWORD{0});
+  EXPECT_EQ(version.output, "tolvane-loader " TOLVANE_EXPECTED_VERSION "\n");
+  EXPECT_EQ(GetFileAttributesA(settings_.c_str()), INVALID_FILE_ATTRIBUTES) << "no file made";
+}
+
+TEST_F(CommandLineStart, WithoutAConsoleOrOutputTheAnswerIsAMessageBox) {
+  FreeConsole();  // this case runs in a process of its own
+  Start("--version", true);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane Loader")); }));
+  EXPECT_EQ(ControlText(GetDlgItem(box, 0xFFFF)), "tolvane-loader " TOLVANE_EXPECTED_VERSION "\n");
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(ExitCode(), DWORD{0});
+}
+
+TEST_F(CommandLineStart, AnUnknownArgumentStartsAsWithout) {
+  SetUpThree(1);
+  Start("/minimized --bogus");
+  EXPECT_EQ(ExitCode(), DWORD{0});
+  ASSERT_TRUE(LaunchedAtLeast(1));
+  EXPECT_EQ(Launched(), std::vector<std::string>{recorders_[1]});
+  EXPECT_EQ(Setting("Next", "Program"), "2");
+  EXPECT_EQ(Setting("today", "program"), recorders_[1]);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "rotation/rotation_status.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/date_format.h"
+#include "settings/testing/fake_clock.h"
+#include "settings/testing/memory_profile_store.h"
+
+namespace {
+
+const std::string kPath = "/opt/tools/tolvane-loader.ini";
+
+// Today is 22 December 2026, in the default short date format.
+constexpr const char* kToday = "12/22/26";
+constexpr const char* kTomorrow = "12/23/26";
+constexpr const char* kLastWeek = "12/15/26";
+
+struct Value {
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+// Three programs set up, slot 1 due next, alpha launched today.
+const std::vector<Value> kSetUp = {{"First", "First", "No"},     {"Programs", "Total", "2"},
+                                   {"Programs", "0", "alpha"},   {"Programs", "1", "beta"},
+                                   {"Programs", "2", "gamma"},   {"Next", "Program", "1"},
+                                   {"today", "program", "alpha"}};
+
+struct ForecastCase {
+  const char* name;
+  std::vector<Value> file;
+  StartForecast next_start;
+  StartForecast next_day_first_start;
+};
+
+std::vector<Value> SetUpWith(std::vector<Value> extra) {
+  std::vector<Value> values = kSetUp;
+  values.insert(values.end(), extra.begin(), extra.end());
+  return values;
+}
+
+const std::vector<ForecastCase> kForecasts = {
+    {"no file: setup on every start", {}, {{}, true, false}, {{}, true, false}},
+    {"launched today: a repeat now, slot 1 tomorrow",
+     SetUpWith({{"Next", "Date", kTomorrow}}),
+     {{"alpha"}, false, true},
+     {{"beta"}, false, true}},
+    {"not yet launched today: slot 1 now, slot 2 tomorrow",
+     SetUpWith({{"Next", "Date", kToday}}),
+     {{"beta"}, false, true},
+     {{"gamma"}, false, true}},
+    {"a stale date counts as today",
+     SetUpWith({{"Next", "Date", kLastWeek}}),
+     {{"beta"}, false, true},
+     {{"gamma"}, false, true}},
+    {"no valid date counts as today",
+     SetUpWith({{"Next", "Date", "soon"}}),
+     {{"beta"}, false, true},
+     {{"gamma"}, false, true}},
+    {"the last slot wraps to the first",
+     SetUpWith({{"Next", "Program", "2"}, {"Next", "Date", kToday}}),
+     {{"gamma"}, false, true},
+     {{"alpha"}, false, true}},
+    {"setup cancelled today: a repeat that ends before the window can be used",
+     {{"Next", "Date", kTomorrow}, {"today", "program", "alpha"}},
+     {{"alpha"}, true, true},
+     {{}, true, false}},
+    {"a flag in other letter case counts as set up",
+     SetUpWith({{"First", "First", "yes"}, {"Next", "Date", kToday}}),
+     {{"beta"}, false, true},
+     {{"gamma"}, false, true}},
+};
+
+class RotationStatusTest : public ::testing::TestWithParam<ForecastCase> {
+ protected:
+  RotationStatus Read(const std::vector<Value>& file) {
+    for (const Value& value : file) store_.Set(kPath, value.section, value.key, value.value);
+    return ReadRotationStatus(kPath, context_);
+  }
+
+  MemoryProfileStore store_;
+  DateFormatSettings format_;
+  FakeClock clock_{{2026, 12, 22}};
+  SettingsContext context_{store_, format_, clock_};
+};
+
+TEST_P(RotationStatusTest, ForecastsWhatTheDecisionDoesAndWritesNothing) {
+  const ForecastCase& row = GetParam();
+  RotationStatus status = Read(row.file);
+  EXPECT_EQ(status.next_start, row.next_start) << row.name;
+  EXPECT_EQ(status.next_day_first_start, row.next_day_first_start) << row.name;
+  EXPECT_TRUE(store_.writes().empty()) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forecasts, RotationStatusTest, ::testing::ValuesIn(kForecasts));
+
+TEST_F(RotationStatusTest, ReadsTheValuesWithTheStartsDefaults) {
+  RotationStatus status = Read(SetUpWith({{"Next", "Date", kTomorrow}}));
+  EXPECT_EQ(status.programs, (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  EXPECT_EQ(status.highest_slot, 2);
+  EXPECT_EQ(status.slot_index, 1);
+  EXPECT_EQ(status.today_program, "alpha");
+  EXPECT_EQ(status.next_date, status.today + 1);
+}
+
+TEST_F(RotationStatusTest, AMissingFileReadsAsTheDefaults) {
+  RotationStatus empty = Read({});
+  EXPECT_EQ(empty.highest_slot, 5) << "Total's default";
+  EXPECT_EQ(empty.programs, std::vector<std::string>(5, "")) << "at most the setup's five slots";
+  EXPECT_EQ(empty.slot_index, 0);
+  EXPECT_EQ(empty.next_date, std::nullopt);
+}
+
+TEST_F(RotationStatusTest, TellsAStoredDateFromAMissingOne) {
+  RotationStatus stored_today = Read({{"Next", "Date", kToday}});
+  EXPECT_EQ(stored_today.next_date, stored_today.today);
+  EXPECT_EQ(Read({{"Next", "Date", ""}}).next_date, std::nullopt);
+  EXPECT_EQ(Read({{"Next", "Date", "31/31/31"}}).next_date, std::nullopt);
+}
+
+TEST_F(RotationStatusTest, ANegativeHighestSlotListsNoPrograms) {
+  RotationStatus status = Read(SetUpWith({{"Programs", "Total", "-1"}, {"Next", "Date", kToday}}));
+  EXPECT_TRUE(status.programs.empty());
+  EXPECT_EQ(status.next_start.launches, std::vector<std::string>{"beta"});
+}
+
+}  // namespace

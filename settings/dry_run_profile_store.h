@@ -1,0 +1,27 @@
+#pragma once
+// A profile store that reads through to another one and keeps its own
+// writes in memory: what a run of the launcher's logic would write, without
+// writing it. Later reads see those writes, as they would in the file.
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "settings/profile_store.h"
+
+class DryRunProfileStore : public ProfileStore {
+ public:
+  /// `underlying` is only ever read; it outlives this store.
+  explicit DryRunProfileStore(ProfileStore& underlying) : underlying_(underlying) {}
+
+  std::string Read(const std::string& path, const std::string& section, const std::string& key,
+                   const std::string& fallback) override;
+  /// Kept in memory; never fails.
+  bool Write(const std::string& path, const std::string& section, const std::string& key,
+             const std::string& value) override;
+  void Flush(const std::string&) override {}
+
+ private:
+  ProfileStore& underlying_;
+  std::map<std::tuple<std::string, std::string, std::string>, std::string> written_;
+};
