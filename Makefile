@@ -87,7 +87,7 @@ long-kills: deps build-linux
 
 long-launchers: deps build-linux
 	TOLVANE_LAUNCHER_ROUNDS=$(ROUNDS) build/linux/app/e2e/reliability/launcher_reliability_e2e_tests \
-	  --gtest_filter='ManyLaunchers*'
+	  --gtest_filter='*ManyLaunchers*'
 
 long: fuzz long-kills long-launchers
 

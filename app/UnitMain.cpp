@@ -29,8 +29,12 @@ class WindowLaunchHost : public LaunchHost {
 
 }  // namespace
 
-TfrmMain::TfrmMain(TApplication& application, const SettingsAccess& settings, LaunchFunction launch)
-    : TForm(application, "TfrmMain"), settings_(settings), launch_(std::move(launch)) {}
+TfrmMain::TfrmMain(TApplication& application, const SettingsAccess& settings, LaunchFunction launch,
+                   DecisionGuard& guard)
+    : TForm(application, "TfrmMain"),
+      settings_(settings),
+      launch_(std::move(launch)),
+      guard_(guard) {}
 
 void TfrmMain::DeclareBindings(FormBindings& bindings) {
   bindings.Handler("FormCreate", [this] { FormCreate(); });
@@ -38,5 +42,5 @@ void TfrmMain::DeclareBindings(FormBindings& bindings) {
 
 void TfrmMain::FormCreate() {
   WindowLaunchHost host(Application(), settings_, launch_);
-  RunDailyLaunchDecision(settings_.path(), settings_.context, host);
+  RunDailyLaunchDecision(settings_.path(), settings_.context, host, guard_);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "rotation/decision_guard.h"
 #include "settings/settings_access.h"
 #include "toolkit/form.h"
 
@@ -12,8 +13,11 @@ class TfrmMain : public TForm {
  public:
   using LaunchFunction = std::function<void(const std::string& command_text)>;
 
-  /// `launch` carries out the launch call (LaunchCall in the launcher).
-  TfrmMain(TApplication& application, const SettingsAccess& settings, LaunchFunction launch);
+  /// `launch` carries out the launch call (LaunchCall in the launcher);
+  /// `guard` keeps other starts out of the decision while it runs
+  /// (SystemDecisionGuard in the launcher).
+  TfrmMain(TApplication& application, const SettingsAccess& settings, LaunchFunction launch,
+           DecisionGuard& guard);
 
   /// The daily launch decision: the launch call, the quit request, or the
   /// New User window made and shown.
@@ -25,6 +29,7 @@ class TfrmMain : public TForm {
  private:
   SettingsAccess settings_;
   LaunchFunction launch_;
+  DecisionGuard& guard_;
 };
 
 /// The Loading window, once made.

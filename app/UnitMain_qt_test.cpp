@@ -37,11 +37,12 @@ class FirstStartTest : public ::testing::Test {
   QtBackend backend;
   TApplication application{backend};
   std::vector<std::string> launches;
+  std::unique_ptr<DecisionGuard> guard = SystemDecisionGuard();
 
   void Start() {
     application.SetTitle("Tolvane Loader");
-    application.CreateForm(frmMain, settings,
-                           [this](const std::string& text) { launches.push_back(text); });
+    application.CreateForm(
+        frmMain, settings, [this](const std::string& text) { launches.push_back(text); }, *guard);
   }
 };
 

@@ -19,14 +19,36 @@ using ::testing::ElementsAre;
 
 constexpr const char* kPath = "/opt/tolvane/tolvane-loader.ini";
 
+// Notes what the back end had done when the decision's guard was entered
+// and left.
+class WatchingGuard : public DecisionGuard {
+ public:
+  explicit WatchingGuard(const FakeBackend& backend) : backend_(backend) {}
+  bool Enter(const std::string& settings_path) override {
+    entered_with = settings_path;
+    log_at_enter = backend_.log;
+    return true;
+  }
+  void Leave() override { log_at_leave = backend_.log; }
+
+  std::string entered_with;
+  std::vector<std::string> log_at_enter, log_at_leave;
+
+ private:
+  const FakeBackend& backend_;
+};
+
 class StartUpTest : public ::testing::Test {
  protected:
   void Start() {
     application.SetTitle("Tolvane Loader");
-    application.CreateForm(frmMain, settings, [this](const std::string& text) {
-      launches.push_back(text);
-      backend.log.push_back("launch " + text);
-    });
+    application.CreateForm(
+        frmMain, settings,
+        [this](const std::string& text) {
+          launches.push_back(text);
+          backend.log.push_back("launch " + text);
+        },
+        guard);
   }
   void SetUpDone() {
     store.Set(kPath, "First", "First", "No");
@@ -42,6 +64,7 @@ class StartUpTest : public ::testing::Test {
   SettingsAccess settings{[] { return std::string(kPath); }, context};
   FakeBackend backend;
   TApplication application{backend};
+  WatchingGuard guard{backend};
   std::vector<std::string> launches;
 };
 
@@ -56,6 +79,16 @@ TEST_F(StartUpTest, AnOrdinaryStartLaunchesWhileHiddenThenShowsAndEndsAtTheFirst
   EXPECT_EQ(backend.turns, 1);
   EXPECT_FALSE(backend.ran_dry);
   EXPECT_EQ(frmMain, nullptr);
+}
+
+TEST_F(StartUpTest, TheDecisionRunsInsideItsGuardBeforeTheLoadingWindowShows) {
+  SetUpDone();
+  Start();
+  EXPECT_EQ(guard.entered_with, kPath);
+  EXPECT_THAT(guard.log_at_enter, ElementsAre("create frmMain"));
+  EXPECT_THAT(guard.log_at_leave, ElementsAre("create frmMain", "launch /usr/bin/first"));
+  EXPECT_EQ(store.Get(kPath, "Next", "Program"), "1")
+      << "every write made before the guard is left";
 }
 
 TEST_F(StartUpTest, ARepeatStartAsksToQuitTwiceAndEndsOnce) {

@@ -11,8 +11,10 @@
 #include "app/change_programs.h"
 #include "app/command_line.h"
 #include "app/launch_notice.h"
+#include "app/quick_exit.h"
 #include "app/status_report.h"
 #include "app/user_output.h"
+#include "rotation/decision_guard.h"
 #include "rotation/rotation_status.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
@@ -29,18 +31,6 @@ constexpr const char* kTitle = "Tolvane Loader";
 // The sanitizer build ends through every destructor, so that its leak check
 // sees the whole program.
 constexpr bool kFullTeardown = TOLVANE_FULL_TEARDOWN;
-
-// Once the loop has ended, the windows are destroyed and every settings
-// write has been in its file since it returned: all that is left is the
-// toolkit's teardown, which frees what the system frees anyway (with Qt on
-// X11 it first loads the whole font configuration, only to free it). Unless
-// the back end still has something to do there that the user would notice,
-// the process ends here.
-void EndUnlessTeardownMatters(const Backend& backend) {
-  if (kFullTeardown || backend.TeardownIsVisible()) return;
-  std::fflush(nullptr);
-  std::_Exit(0);
-}
 
 // The end of a start: what its writes left for the system to commit (on
 // Linux the folder's record of a replaced file) is committed once, so that
@@ -88,6 +78,7 @@ int main(int argc, char** argv) {
   const DateFormatSettings date_format = LoadDateFormatSettings();
   const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
   const SettingsAccess settings{SettingsFilePath, context};
+  const std::unique_ptr<DecisionGuard> decision_guard = SystemDecisionGuard();
 
   {
     TApplication application(*backend);
@@ -97,7 +88,7 @@ int main(int argc, char** argv) {
       if (mode == LauncherMode::kSetup) {
         OpenSetupToChangePrograms(application, settings);
       } else {
-        application.CreateForm(frmMain, settings, LaunchCallWithNotice);
+        application.CreateForm(frmMain, settings, LaunchCallWithNotice, *decision_guard);
       }
       application.Run();
     } catch (...) {
@@ -107,6 +98,6 @@ int main(int argc, char** argv) {
     }
   }
   CommitSettings(settings);
-  EndUnlessTeardownMatters(*backend);
+  if (!kFullTeardown) EndUnlessTeardownMatters(*backend);
   return 0;
 }

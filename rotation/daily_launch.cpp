@@ -63,3 +63,29 @@ void RunDailyLaunchDecision(const std::string& settings_path, const SettingsCont
   ini.UpdateFile();
   host.QuitRequest();
 }
+
+namespace {
+
+// Leaves the guard on every way out of the decision.
+class GuardHeld {
+ public:
+  GuardHeld(DecisionGuard& guard, const std::string& settings_path)
+      : guard_(guard), entered_(guard.Enter(settings_path)) {}
+  ~GuardHeld() {
+    if (entered_) guard_.Leave();
+  }
+  GuardHeld(const GuardHeld&) = delete;
+  GuardHeld& operator=(const GuardHeld&) = delete;
+
+ private:
+  DecisionGuard& guard_;
+  bool entered_;
+};
+
+}  // namespace
+
+void RunDailyLaunchDecision(const std::string& settings_path, const SettingsContext& context,
+                            LaunchHost& host, DecisionGuard& guard) {
+  GuardHeld held(guard, settings_path);
+  RunDailyLaunchDecision(settings_path, context, host);
+}

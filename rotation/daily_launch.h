@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "rotation/decision_guard.h"
 #include "settings/settings_file.h"
 
 /// What the decision asks of its surroundings.
@@ -22,3 +23,10 @@ class LaunchHost {
 /// settings write throws EIniFileException and stops the decision there.
 void RunDailyLaunchDecision(const std::string& settings_path, const SettingsContext& context,
                             LaunchHost& host);
+
+/// The same, with every other start on the same settings file kept out by
+/// `guard` from before the decision's first read to after its last write,
+/// whichever way it ends, a failed write included. A start that does not
+/// get the guard decides unguarded.
+void RunDailyLaunchDecision(const std::string& settings_path, const SettingsContext& context,
+                            LaunchHost& host, DecisionGuard& guard);

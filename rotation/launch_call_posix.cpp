@@ -1,11 +1,7 @@
-#include <errno.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,32 +15,22 @@ extern char** environ;
 
 // How a program is started, and why so.
 //
-// The program must end up detached: in a session of its own, with its
-// standard streams on /dev/null, none of the launcher's descriptors, never
-// waited for, and not a child of the launcher, so that no zombie of it is
-// left behind however long the process that started it lives on (the
-// launcher ends right after; the tests run LaunchCall in their own
-// long-lived process). That is the classic double fork: an intermediate
-// process calls setsid() (which also keeps the program from ever being a
-// session leader, so opening a terminal never makes it the program's
-// controlling terminal), starts the program and ends at once; the program
-// passes to init or the nearest subreaper, and the caller reaps only the
-// intermediate.
+// The program must end up detached: in a session of its own (so no
+// terminal of ours is its controlling terminal, and a hangup of the session
+// that started the launcher does not reach it), with its standard streams on
+// /dev/null, none of the launcher's descriptors, the default disposition of
+// every signal and an empty signal mask, and never waited for. One
+// posix_spawn does all of that: POSIX_SPAWN_SETSID makes it the leader of a
+// new session, which has no controlling terminal and gets none, since the
+// program opens no terminal; POSIX_SPAWN_SETSIGDEF and
+// POSIX_SPAWN_SETSIGMASK clear what the caller set for itself; the file
+// actions put the streams on /dev/null and close everything else.
 //
-// fork() copies the page tables of the whole process, which for a process
-// holding a windowing toolkit costs milliseconds, twice. Here neither step
-// copies anything: the intermediate is a clone sharing the caller's memory
-// (CLONE_VM) on a small stack of its own, with the caller suspended until it
-// has ended (CLONE_VFORK), and it starts the program with posix_spawn, which
-// the C library implements the same way. When clone returns, the
-// intermediate has ended, so reaping it does not wait. The alternative of
-// posix_spawn straight from the caller would make the program our child:
-// it would need a SIGCHLD handler, a process-wide side effect on whatever
-// else the process waits for, to leave no zombie while the caller lives.
-//
-// While the intermediate runs in the caller's memory no signal handler of
-// the caller may run in it, so every signal is blocked around the clone;
-// the program gets the caller's original signal mask back.
+// The program is then the caller's child. The launcher ends milliseconds
+// after its launch, and init, or the nearest subreaper, reaps the program;
+// a long-lived caller (a test) reaps the children it starts itself. No
+// intermediate process and no SIGCHLD handler: both would be process-wide
+// effects for a case the launcher does not have.
 
 namespace {
 
@@ -83,47 +69,48 @@ std::vector<std::string> CommandFor(const std::string& command_text) {
   return {};
 }
 
-// Everything the intermediate needs, prepared before it exists.
-struct DetachedStart {
-  const char* program;
-  char* const* argv;
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
+// The program's start, prepared in full before posix_spawn.
+class SpawnSettings {
+ public:
+  SpawnSettings() {
+    actions_ready_ = posix_spawn_file_actions_init(&actions_) == 0;
+    attributes_ready_ = posix_spawnattr_init(&attributes_) == 0;
+  }
+  ~SpawnSettings() {
+    if (attributes_ready_) posix_spawnattr_destroy(&attributes_);
+    if (actions_ready_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+  // The standard streams on /dev/null and no other descriptor of the
+  // caller's; a session of its own; every signal at its default and none
+  // blocked. False when that cannot be prepared.
+  bool Prepare() {
+    if (!actions_ready_ || !attributes_ready_) return false;
+    sigset_t none;
+    sigset_t every;
+    sigemptyset(&none);
+    sigfillset(&every);
+    const short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    return posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDWR, 0) == 0 &&
+           posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDOUT_FILENO) == 0 &&
+           posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDERR_FILENO) == 0 &&
+           posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0 &&
+           posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
+           posix_spawnattr_setsigdefault(&attributes_, &every) == 0 &&
+           posix_spawnattr_setflags(&attributes_, flags) == 0;
+  }
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+  bool actions_ready_ = false;
+  bool attributes_ready_ = false;
 };
-
-// The standard streams on /dev/null and no other descriptor of the caller's;
-// the caller's signal mask. False when that cannot be prepared.
-bool Prepare(DetachedStart& start, const sigset_t& caller_mask) {
-  posix_spawn_file_actions_t& actions = start.actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return false;
-  if (posix_spawnattr_init(&start.attributes) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return false;
-  }
-  bool ready =
-      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0) == 0 &&
-      posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO) == 0 &&
-      posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO) == 0 &&
-      posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0 &&
-      posix_spawnattr_setsigmask(&start.attributes, &caller_mask) == 0 &&
-      posix_spawnattr_setflags(&start.attributes, POSIX_SPAWN_SETSIGMASK) == 0;
-  if (!ready) {
-    posix_spawnattr_destroy(&start.attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  return ready;
-}
-
-// The intermediate: a session of its own, the program started, the end.
-int StartDetached(void* argument) {
-  auto* start = static_cast<DetachedStart*>(argument);
-  setsid();
-  pid_t program;
-  posix_spawn(&program, start->program, &start->actions, &start->attributes, start->argv, environ);
-  _exit(0);
-}
-
-constexpr size_t kIntermediateStack = 256 * 1024;
 
 }  // namespace
 
@@ -134,27 +121,9 @@ void LaunchCall(const std::string& command_text) {
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  void* stack = mmap(nullptr, kIntermediateStack, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (stack == MAP_FAILED) return;
-  sigset_t all;
-  sigset_t caller_mask;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &caller_mask);
-
-  DetachedStart start{argv[0], argv.data(), {}, {}};
-  if (Prepare(start, caller_mask)) {
-    // The stack grows down on every platform this builds for.
-    char* stack_top = static_cast<char*>(stack) + kIntermediateStack;
-    pid_t intermediate = clone(StartDetached, stack_top, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
-    if (intermediate > 0) {
-      while (waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
-    posix_spawnattr_destroy(&start.attributes);
-    posix_spawn_file_actions_destroy(&start.actions);
-  }
-
-  pthread_sigmask(SIG_SETMASK, &caller_mask, nullptr);
-  munmap(stack, kIntermediateStack);
+  SpawnSettings settings;
+  if (!settings.Prepare()) return;
+  pid_t program;
+  // The result is not looked at: a program that cannot start is ignored.
+  posix_spawn(&program, argv[0], settings.actions(), settings.attributes(), argv.data(), environ);
 }

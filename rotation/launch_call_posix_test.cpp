@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,38 @@ std::string WaitForFile(const std::string& file) {
   return "<nothing>";
 }
 
+// The children a test started, reaped: the launched programs are children
+// of the caller, and a test is a long-lived caller.
+void ReapChildren() {
+  while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+  }
+}
+
+// The test process's standard streams, replaced by files of its own while
+// it lives, so that a program that inherits any of them shows it: the test
+// runner's own streams may well be /dev/null already.
+class OwnStandardStreams {
+ public:
+  explicit OwnStandardStreams(const TempDir& dir) {
+    for (int fd = 0; fd < 3; ++fd) {
+      saved_[fd] = dup(fd);
+      std::string file = dir.File("test-stream-" + std::to_string(fd));
+      int own = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      dup2(own, fd);
+      close(own);
+    }
+  }
+  ~OwnStandardStreams() {
+    for (int fd = 0; fd < 3; ++fd) {
+      dup2(saved_[fd], fd);
+      close(saved_[fd]);
+    }
+  }
+
+ private:
+  int saved_[3];
+};
+
 class LaunchCallTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,19 +70,30 @@ class LaunchCallTest : public ::testing::Test {
     setenv("PATH", (dir_.path() / "bin").c_str(), 1);
     std::filesystem::create_directory(dir_.path() / "bin");
   }
-  void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
+  void TearDown() override {
+    ReapChildren();
+    setenv("PATH", saved_path_.c_str(), 1);
+  }
 
-  // A program that records its arguments, its parent, its session, its
-  // standard input and whether it inherited descriptor 57.
+  // A program that records its arguments, its process, parent, session and
+  // controlling terminal (fields 1, 4, 6 and 7 of /proc/PID/stat), its
+  // standard streams, whether it inherited descriptor 57, and the signals
+  // it has blocked and ignored.
   std::string MakeRecorder(const std::string& relative, const std::string& marker) {
     std::string file = dir_.File(relative);
     TempDir::WriteFile(file,
                        "#!/bin/sh\n"
+                       "streams=\"fd0=$(/usr/bin/readlink /proc/$$/fd/0)"
+                       " fd1=$(/usr/bin/readlink /proc/$$/fd/1)"
+                       " fd2=$(/usr/bin/readlink /proc/$$/fd/2)\"\n"
                        "{ echo \"args=$#:$*\"; echo \"ppid=$PPID\";"
-                       " read -r stat < /proc/$$/stat; stat=${stat##*) }; set -- $stat;"
-                       " echo \"sid=$4\";"
-                       " echo \"stdin=$(/usr/bin/readlink /proc/$$/fd/0)\";"
+                       " read -r stat < /proc/$$/stat; echo \"pid=${stat%% *}\";"
+                       " stat=${stat##*) }; set -- $stat;"
+                       " echo \"sid=$4\"; echo \"tty=$5\";"
+                       " echo \"$streams\";"
                        " if [ -e /proc/$$/fd/57 ]; then echo inherited; fi;"
+                       " while read -r name value; do case $name in SigBlk:|SigIgn:)"
+                       " echo \"$name=$value\";; esac; done < /proc/$$/status;"
                        " echo END; } > '" +
                            marker + "'\n");
     chmod(file.c_str(), 0755);
@@ -60,25 +104,60 @@ class LaunchCallTest : public ::testing::Test {
   std::string saved_path_;
 };
 
+// The value recorded under `name` ("name=value" on a line of its own).
+std::string Recorded(const std::string& record, const std::string& name) {
+  const std::string lines = "\n" + record;
+  size_t at = lines.find("\n" + name + "=");
+  if (at == std::string::npos) return "<none>";
+  size_t from = at + name.size() + 2;
+  return lines.substr(from, lines.find('\n', from) - from);
+}
+
+// Signals 1 to 31 of a signal set as /proc/PID/status shows it in hex.
+unsigned long long StandardSignals(const std::string& hex) {
+  return std::stoull(hex, nullptr, 16) & 0x7fffffffull;
+}
+
 TEST_F(LaunchCallTest, StartsAnExecutablePathWithoutArgumentsDetached) {
   std::string marker = dir_.File("ran");
-  // A descriptor without close-on-exec must not reach the program either.
+  std::string program = MakeRecorder("program one", marker);
+  // A descriptor without close-on-exec must not reach the program either,
+  // nor a signal that the caller blocks or ignores.
   int opened = open("/dev/null", O_RDONLY);
   int leaked = dup2(opened, 57);
   close(opened);
-  LaunchCall(MakeRecorder("program one", marker));
-  // Whatever helped to start it is gone: nothing is left for us to reap.
-  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
+  sigset_t blocked;
+  sigset_t caller_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &blocked, &caller_mask);
+  struct sigaction ignore {};
+  struct sigaction caller_action {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGUSR2, &ignore, &caller_action);
+  {
+    OwnStandardStreams streams(dir_);
+    LaunchCall(program);
+  }
+  sigaction(SIGUSR2, &caller_action, nullptr);
+  pthread_sigmask(SIG_SETMASK, &caller_mask, nullptr);
   std::string record = WaitForFile(marker);
   close(leaked);
 
-  EXPECT_NE(record.find("args=0:\n"), std::string::npos) << record;
-  EXPECT_EQ(record.find("ppid=" + std::to_string(getpid()) + "\n"), std::string::npos) << record;
-  EXPECT_NE(record.find("sid="), std::string::npos) << record;
-  EXPECT_EQ(record.find("sid=" + std::to_string(getsid(0)) + "\n"), std::string::npos) << record;
-  EXPECT_NE(record.find("stdin=/dev/null"), std::string::npos) << record;
+  EXPECT_EQ(Recorded(record, "args"), "0:") << record;
+  // Our child, which the caller reaps (the launcher leaves that to init),
+  // in a session of its own that it leads, with no controlling terminal.
+  EXPECT_EQ(Recorded(record, "ppid"), std::to_string(getpid())) << record;
+  EXPECT_NE(Recorded(record, "sid"), std::to_string(getsid(0))) << record;
+  EXPECT_EQ(Recorded(record, "sid"), Recorded(record, "pid")) << record;
+  EXPECT_EQ(Recorded(record, "tty"), "0") << record;
+  EXPECT_NE(record.find("fd0=/dev/null fd1=/dev/null fd2=/dev/null\n"), std::string::npos)
+      << record;
   EXPECT_EQ(record.find("inherited"), std::string::npos) << record;
+  // Of the standard signals none is blocked or ignored. (The C library
+  // leaves its own internal real-time signals ignored in the program.)
+  EXPECT_EQ(StandardSignals(Recorded(record, "SigBlk:")), 0u) << record;
+  EXPECT_EQ(StandardSignals(Recorded(record, "SigIgn:")), 0u) << record;
 }
 
 TEST_F(LaunchCallTest, FindsABareNameOnPath) {
@@ -112,7 +191,9 @@ TEST_F(LaunchCallTest, EmptyTextOrNoOpenerStartsNothing) {
   std::string marker = dir_.File("opened");
   MakeRecorder("bin/xdg-open", marker);
   LaunchCall("");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Nothing was started at all: there is no child to wait for.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
 

@@ -30,13 +30,14 @@ test_packages=(
   faketime
   util-linux
   # The settings tests: the locale sources that the date format test builds
-  # a locale from (localedef), and mkfs.ext4 for the power-cut test's image.
+  # a locale from (localedef); mkfs.ext4 for the ext4 images that the
+  # power-cut test and the many-launchers rounds loop-mount.
   locales e2fsprogs
   # The desktop tests: a window manager, input and screenshots on X, text
   # read back from pixels, a headless Wayland compositor, desktop entry
   # checks, window properties (xprop), and the other sans face of a stock
-  # desktop.
-  openbox xdotool x11-apps x11-utils tesseract-ocr tesseract-ocr-eng
+  # desktop; the X protocol library for a stand-in clipboard manager.
+  openbox xdotool x11-apps x11-utils tesseract-ocr tesseract-ocr-eng libxcb1-dev
   weston
   desktop-file-utils
   # A private session bus for the test of the notification of a launch that

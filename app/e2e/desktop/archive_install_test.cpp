@@ -145,6 +145,10 @@ TEST_F(ArchiveInstall, ByItsReadmeStartsFromTheMenuAndUninstallsKeepingTheSettin
                  CleanEnvironment({"HOME=" + other_home}));
   ASSERT_EQ(by_make.exit_code, 0) << by_make.output;
   fs::copy_file(settings, other_home + "/.local/share/tolvane-loader/tolvane-loader.ini");
+  // The start also made the lock file of its daily decision, kept beside
+  // the settings file.
+  fs::copy_file(data + "/tolvane-loader/.tolvane-loader.ini.lock",
+                other_home + "/.local/share/tolvane-loader/.tolvane-loader.ini.lock");
   fs::remove_all(downloads);
   EXPECT_EQ(Tree(home), Tree(other_home)) << "install.sh installs what make install does";
 
@@ -158,8 +162,9 @@ TEST_F(ArchiveInstall, ByItsReadmeStartsFromTheMenuAndUninstallsKeepingTheSettin
   EXPECT_THAT(uninstalled.output, HasSubstr("settings file stays: " + settings));
   fs::remove_all(downloads);
   std::map<std::string, std::string> left = Tree(home);
-  EXPECT_EQ(left.size(), 1u) << "only the settings file stays";
+  EXPECT_EQ(left.size(), 2u) << "only the settings file and the decision's lock file stay";
   EXPECT_EQ(left.count(".local/share/tolvane-loader/tolvane-loader.ini"), 1u);
+  EXPECT_EQ(left.count(".local/share/tolvane-loader/.tolvane-loader.ini.lock"), 1u);
 }
 
 }  // namespace

@@ -328,11 +328,13 @@ TEST_P(HostileFile, NeverCrashesNeverHangsLosesNothing) {
       break;
   }
   // Besides what was there, only the settings file (or the file its link
-  // names) and the started program's record may have been added.
+  // names), the decision's lock file and the started program's records may
+  // have been added.
   const std::string link_target = fs::path(before.link_target).filename();
   for (const std::string& name : Entries(launcher_->Folder())) {
-    bool expected = entries.count(name) || name == "tolvane-loader.ini" || name == "first.log" ||
-                    name == link_target;
+    bool expected = entries.count(name) || name == "tolvane-loader.ini" ||
+                    name == ".tolvane-loader.ini.lock" || name == "first.log" ||
+                    name == "first.record" || name == link_target;
     EXPECT_TRUE(expected) << name << " was left in the folder";
   }
 }
