@@ -73,10 +73,17 @@ fuzz: build-fuzz
 
 # The long runs of the reliability tests, on the Linux tree.
 KILLS ?= 1000
+POWER_CUTS ?= 60
 ROUNDS ?= 30
 
+# Each test prints its figures: kills that left the old, the new or a torn
+# file (also of a hard-linked file, under both names after the next start),
+# what they left behind, and the power cuts after a clean exit that lost a
+# write (the power cuts need root).
 long-kills: deps build-linux
 	TOLVANE_KILLS=$(KILLS) build/linux/settings/settings_tests --gtest_filter='*KilledWriter*'
+	TOLVANE_POWER_CUTS=$(POWER_CUTS) build/linux/app/e2e/reliability/launcher_reliability_e2e_tests \
+	  --gtest_filter='PowerCut*'
 
 long-launchers: deps build-linux
 	TOLVANE_LAUNCHER_ROUNDS=$(ROUNDS) build/linux/app/e2e/reliability/launcher_reliability_e2e_tests \

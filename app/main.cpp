@@ -19,6 +19,7 @@
 #include "settings/calendar.h"
 #include "settings/date_format.h"
 #include "settings/profile_store.h"
+#include "settings/settings_access.h"
 #include "settings/settings_path.h"
 #include "toolkit/application.h"
 #include "toolkit/platform_backend.h"
@@ -30,6 +31,13 @@ constexpr const char* kTitle = "Tolvane Loader";
 // The sanitizer build ends through every destructor, so that its leak check
 // sees the whole program.
 constexpr bool kFullTeardown = TOLVANE_FULL_TEARDOWN;
+
+// The end of a start: what its writes left for the system to commit (on
+// Linux the folder's record of a replaced file) is committed once, so that
+// a power cut after the start loses none of them.
+void CommitSettings(const SettingsAccess& settings) {
+  settings.context.store.Flush(settings.path());
+}
 
 // The options that answer with text need no window, nor a display.
 bool AnswersWithText(LauncherMode mode) {
@@ -85,8 +93,10 @@ int main(int argc, char** argv) {
       application.RunLoop();
     } catch (...) {
       application.ShowLastResortError();
+      CommitSettings(settings);
       return 1;
     }
+    CommitSettings(settings);
     // Ending here, the system takes every window down with the process;
     // otherwise the exit steps hide and destroy each, and the teardown
     // follows.

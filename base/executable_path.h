@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
-/// The full path of the running executable; empty when the system cannot
-/// tell it.
-std::string ExecutablePath();
+/// The full path of the running executable, as the system reported it at
+/// start-up (before main): the same for the whole process, also after the
+/// file is replaced or moved while the program runs. Empty when the system
+/// cannot tell it.
+const std::string& ExecutablePath();
 
 /// The characters that end a folder in a path on this platform.
 std::string_view PathDelimiters();

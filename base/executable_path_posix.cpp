@@ -4,9 +4,13 @@
 
 #include "base/executable_path.h"
 
-std::string ExecutablePath() {
+namespace {
+
+std::string ReadExecutableLink() {
   // The link names the executable's file even when it was started through a
-  // symbolic link, so the settings file lies beside the real program.
+  // symbolic link, so the settings file lies beside the real program. Once
+  // that file is replaced (as an install does) it names it "... (deleted)":
+  // so it is read once, at start-up.
   std::string buffer(4096, '\0');
   for (;;) {
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -17,6 +21,16 @@ std::string ExecutablePath() {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// Taken before main runs.
+[[maybe_unused]] const std::string& g_taken_at_start_up = ExecutablePath();
+
+}  // namespace
+
+const std::string& ExecutablePath() {
+  static const std::string path = ReadExecutableLink();
+  return path;
 }
 
 std::string_view PathDelimiters() { return "/"; }

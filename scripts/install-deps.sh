@@ -29,8 +29,10 @@ test_packages=(
   xvfb xauth
   faketime
   util-linux
-  # The many-launchers rounds on ext4: an image made and loop-mounted.
-  e2fsprogs
+  # The settings tests: the locale sources that the date format test builds
+  # a locale from (localedef); mkfs.ext4 for the ext4 images that the
+  # power-cut test and the many-launchers rounds loop-mount.
+  locales e2fsprogs
   # The desktop tests: a window manager, input and screenshots on X, text
   # read back from pixels, a headless Wayland compositor, desktop entry
   # checks, window properties (xprop), and the other sans face of a stock

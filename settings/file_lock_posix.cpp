@@ -28,9 +28,12 @@ Attempt TryLock(int fd, int operation) {
 bool LockWait::Lock(int fd, Kind kind) {
   const int operation = kind == Kind::kShared ? LOCK_SH : LOCK_EX;
   std::chrono::nanoseconds step = kFirstStep;
+  const std::chrono::nanoseconds left_before = left_;
   for (;;) {
     switch (TryLock(fd, operation)) {
       case Attempt::kLocked:
+        // A wait that ends with the lock was for writers that got through.
+        left_ = left_before;
         return true;
       case Attempt::kNoLocks:
         return false;

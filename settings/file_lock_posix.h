@@ -10,8 +10,11 @@
 inline constexpr std::chrono::milliseconds kLockWaitLimit{3000};
 
 /// The time a process may still spend waiting for the locks of one file.
-/// Every wait takes from it, so a start that writes several times waits the
-/// limit once, not once per write.
+/// Every wait that ends without the lock takes from it, so a start that
+/// writes several times under a lock held for long waits the limit once, not
+/// once per write. A wait that ends with the lock takes nothing: it waited
+/// for other writers that each held the lock for a moment (launchers started
+/// together), and however long their queue, no write goes on unguarded.
 class LockWait {
  public:
   explicit LockWait(std::chrono::nanoseconds limit = kLockWaitLimit) : left_(limit) {}

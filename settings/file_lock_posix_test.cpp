@@ -62,6 +62,18 @@ TEST_F(LockWaitTest, LockLetGoWhileWaitingIsTaken) {
   EXPECT_TRUE(wait.TimeLeft());
 }
 
+TEST_F(LockWaitTest, WaitsThatEndWithTheLockTakeNoTime) {
+  LockWait wait(2s);
+  // Other writers in turn, each holding the lock for a moment: together
+  // longer than the time there is.
+  for (int writer = 0; writer < 3; ++writer) {
+    LockHolder holder(file_, LockHolder::Kind::kExclusive, 800ms);
+    EXPECT_TRUE(wait.Lock(fd_.get(), LockWait::Kind::kExclusive)) << "writer " << writer;
+    Unlock(fd_.get());
+  }
+  EXPECT_TRUE(wait.TimeLeft());
+}
+
 TEST_F(LockWaitTest, SharedLocksDoNotWaitForEachOther) {
   LockHolder holder(file_, LockHolder::Kind::kShared);
   LockWait wait(0ms);

@@ -164,6 +164,56 @@ TEST_F(KilledWriter, LeavesTheOldOrTheNewWholeFile) {
   EXPECT_GT(new_kept, 0);
 }
 
+// A file of two names, in two folders, written in place behind its journal:
+// a kill may leave the other name torn until the next start, which (even
+// one that only reads) settles the journal. After it both names read the
+// old or the new whole file, and no journal or temporary file is left.
+TEST_F(KilledWriter, HardLinkedFileIsWholeUnderBothNamesAfterTheNextStart) {
+  TempDir elsewhere;
+  const std::string other = elsewhere.File("loader.ini");
+  ASSERT_EQ(::link(file_.c_str(), other.c_str()), 0);
+  recent_writes_.clear();
+  for (int i = 0; i < 3; ++i) TimeAWholeWrite();  // in place now
+  const int kills = Kills();
+  int torn_until_the_start = 0, torn_after_it = 0, left_debris = 0, old_kept = 0, new_kept = 0;
+  for (int i = 0; i < kills; ++i) {
+    const char fill = Fill();
+    KillAWriter();
+    const std::string before = ReadBytes(other);
+    torn_until_the_start += before != SettingsText('a') && before != SettingsText('b');
+    pid_t start = ::fork();  // the next start, one that only reads
+    if (start == 0) {
+      ::_exit(SystemProfileStore().Read(file_, "today", "program", "") == "/usr/bin/true" ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(start, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "kill " << i + 1;
+    const std::string text = ReadBytes(file_), other_text = ReadBytes(other);
+    if (text != other_text || (text != SettingsText('a') && text != SettingsText('b'))) {
+      ++torn_after_it;
+      TempDir::WriteFile(file_, SettingsText(fill));
+    }
+    old_kept += text == SettingsText(fill);
+    new_kept += text == SettingsText(Other(fill));
+    const std::size_t debris = Debris().size();
+    left_debris += debris > 0;
+    if (debris > 0) {
+      ADD_FAILURE() << "after kill " << i + 1 << " the next start left " << Debris().front();
+      for (const std::string& name : Debris()) fs::remove(folder_.path() / name);
+    }
+  }
+  std::cout << kills << " kills of an in-place writer (a whole write takes "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(WholeWrite()).count()
+            << " ms): the other name read torn until the next start after " << torn_until_the_start
+            << "; after it " << torn_after_it << " torn, " << old_kept << " the old file, "
+            << new_kept << " the new one, " << left_debris << " left a journal or temporary file\n";
+  RecordProperty("torn_after_next_start", torn_after_it);
+  EXPECT_EQ(torn_after_it, 0);
+  EXPECT_EQ(left_debris, 0);
+  EXPECT_GT(old_kept, 0);
+  EXPECT_GT(new_kept, 0);
+}
+
 // Where the file system offers files without a name, a killed writer leaves
 // nothing in the folder at all; named replacement files (the fallback) can
 // be left behind by a kill, and the next write sweeps them away.

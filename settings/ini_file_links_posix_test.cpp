@@ -9,13 +9,18 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "settings/file_lock_posix.h"
+#include "settings/in_place_journal_posix.h"
 #include "settings/ini_file_posix.h"
+#include "settings/ini_text.h"
 #include "settings/testing/file_attributes_posix.h"
+#include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -87,27 +92,78 @@ TEST(IniFileLinks, HardLinkedFileIsWrittenInPlaceAndEveryNameShowsIt) {
   EXPECT_EQ(Entries(dir.path() / "elsewhere"), std::set<std::string>{"loader.ini"});
 }
 
-TEST(IniFileLinks, JournalOfAnUnfinishedInPlaceWriteIsTheFilesText) {
-  // As a writer killed during its in-place write leaves it: the file torn,
-  // the whole new text in the journal beside it.
+// A journal found beside the file, as a writer killed during its in-place
+// write (or a power cut) leaves it, and what the next start makes of it:
+// one that only reads settles it as well as one that writes.
+TEST(IniFileLinks, JournalIsReplayedWhereItsWriteLeftTheFileAndDiscardedWhereTheFileChanged) {
+  const std::string old_text = "[A]\nx=1\n[B]\ny=2\n";
+  const std::string new_text = "[A]\nx=100\n[B]\ny=2\n";
+  struct Case {
+    const char* name;
+    std::string file;         // what the file holds when the next start comes
+    bool of_this_file;        // the journal names the file's inode
+    std::string journal_cut;  // bytes cut off the journal's end
+    std::string after;        // what the file holds after the start
+  };
+  const Case cases[] = {
+      {"killed before the file was touched", old_text, true, "", new_text},
+      {"killed halfway", new_text.substr(0, 8) + old_text.substr(8), true, "", new_text},
+      {"killed as the file grew", new_text.substr(0, new_text.size() - 1), true, "", new_text},
+      {"the write ended, the journal's removal did not", new_text, true, "", new_text},
+      {"changed by hand after the kill", "[A]\nx=1\n[B]\ny=3\n", true, "", "[A]\nx=1\n[B]\ny=3\n"},
+      {"grown by hand after the kill", old_text + "[C]\nz=1\n", true, "", old_text + "[C]\nz=1\n"},
+      {"the journal names another file", old_text, false, "", old_text},
+      {"the journal is not whole", old_text, true, "x", old_text},
+  };
+  for (const Case& test : cases) {
+    TempDir dir;
+    std::string file = dir.File("loader.ini");
+    std::string link = dir.File("second.ini");
+    TempDir::WriteFile(file, test.file);
+    ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+    struct stat status = StatusOf(file);
+    std::string journal = JournalHead(status.st_dev, status.st_ino + (test.of_this_file ? 0 : 1),
+                                      old_text.size(), new_text.size()) +
+                          old_text + new_text;
+    journal.resize(journal.size() - test.journal_cut.size());
+    TempDir::WriteFile(dir.File(".loader.ini.journal"), journal);
+
+    EXPECT_EQ(ReadIniFileValue(file, "B", "y"), FindIniValue(test.after, "B", "y")) << test.name;
+    EXPECT_EQ(TempDir::ReadFile(file), test.after) << test.name;
+    EXPECT_EQ(TempDir::ReadFile(link), test.after) << test.name;
+    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}))
+        << test.name;
+    // A later write starts from that text, and no journal comes back.
+    ASSERT_TRUE(WriteIniFileValue(file, "A", "w", "5")) << test.name;
+    EXPECT_EQ(FindIniValue(TempDir::ReadFile(link), "B", "y"), FindIniValue(test.after, "B", "y"))
+        << test.name;
+    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}))
+        << test.name;
+  }
+}
+
+// A file with several names under a lock that another process holds beyond
+// the wait: the write fails with the write error, and the names stay one
+// file. The process waits once, not once per write.
+TEST(IniFileLinks, HeldLockFailsTheWriteAndKeepsTheNamesOneFile) {
   TempDir dir;
   std::string file = dir.File("loader.ini");
   std::string link = dir.File("second.ini");
-  const std::string whole = "[A]\nx=1\n[B]\ny=2\n";
-  TempDir::WriteFile(file, "[A]\nx=1\n[B");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
   ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
-  TempDir::WriteFile(dir.File(".loader.ini.journal"), whole);
+  LockHolder holder(file, LockHolder::Kind::kExclusive);  // flock loader.ini sleep 600
 
-  EXPECT_EQ(ReadIniFileValue(file, "B", "y"), "2");
-  ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "5"));
-  EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=5\n[B]\ny=2\n");
-  EXPECT_EQ(TempDir::ReadFile(link), "[A]\nx=5\n[B]\ny=2\n");
-  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
-
-  // A journal that holds the file's own text (the write ended, its removal
-  // did not) is finished off by a write that changes nothing.
-  TempDir::WriteFile(dir.File(".loader.ini.journal"), "[A]\nx=5\n[B]\ny=2\n");
-  ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "5"));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WriteIniFileValue(file, "A", "x", "2"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kLockWaitLimit);
+  EXPECT_FALSE(WriteIniFileValue(file, "A", "x", "3"));
+  EXPECT_FALSE(WriteIniFileValue(file, "A", "y", "4"));
+  EXPECT_EQ(ReadIniFileValue(file, "A", "x"), "1");
+  // Three writes and a read took the one wait of the file and process.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * kLockWaitLimit);
+  EXPECT_EQ(StatusOf(file).st_ino, StatusOf(link).st_ino);
+  EXPECT_EQ(StatusOf(file).st_nlink, 2u);
+  EXPECT_EQ(TempDir::ReadFile(link), "[A]\nx=1\n");
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
 }
 

@@ -1,6 +1,7 @@
 #include "settings/ini_file_posix.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <mutex>
 
 #include "settings/file_lock_posix.h"
+#include "settings/in_place_journal_posix.h"
 #include "settings/ini_text.h"
 #include "settings/replacement_file_posix.h"
 #include "settings/text_encoding.h"
@@ -29,6 +31,17 @@ constexpr std::size_t kPiece = 1 << 20;
 constexpr std::string_view kJournalSuffix = ".journal";
 
 IniFileTraffic g_traffic;
+std::vector<IniFileStep>* g_steps = nullptr;
+
+void Note(IniFileStep step) {
+  if (g_steps) g_steps->push_back(step);
+}
+
+// Flushes `fd` to disk, as the step `step` of a write.
+bool Synced(int fd, IniFileStep step) {
+  Note(step);
+  return ::fsync(fd) == 0;
+}
 
 // ------------------------------------------------------------ file names
 
@@ -44,16 +57,33 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The path of the file itself: symbolic links followed, a dangling link
-// giving the path it points to (where the file will be created). Folders on
-// the way are left to the kernel; new files only have to share the file's
-// folder.
-std::string FollowLinks(std::string path) {
+// Whether the kernel's rule for links in shared folders lets the running
+// user follow `link`, which lies in `folder`: in a sticky folder that
+// everyone may write (/tmp), only a link of the user's own or of the
+// folder's owner is followed, so that a link planted there by another user
+// cannot make this user write a file of its choosing. The kernel holds this
+// rule where fs.protected_symlinks is set; the engine holds it everywhere.
+bool MayFollow(const struct stat& folder, const struct stat& link) {
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The path of the file that `path` names: the symbolic links of its last
+// name followed (where the file is, or will be created, for a dangling
+// link); folders on the way are left to the kernel. Nothing, with errno
+// EACCES, when a link on the way may not be followed (MayFollow). The file
+// itself is opened by the path as given, so that the kernel resolves the
+// name; the caller checks that the descriptor is the file named here.
+std::optional<std::string> FileOfPath(std::string path) {
   for (int links = 0; links < kMaxLinks; ++links) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 256) + 1,
-                       '\0');
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    struct stat folder {};
+    if (::stat(FolderOf(path).c_str(), &folder) == 0 && !MayFollow(folder, link)) {
+      errno = EACCES;
+      return std::nullopt;
+    }
+    std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 256) + 1, '\0');
     for (;;) {
       ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
       if (length < 0) return path;
@@ -160,6 +190,10 @@ bool ChangedTooRecently(const struct timespec& changed, const struct timespec& r
 struct PathState {
   std::optional<CachedFile> cached;
   LockWait lock_wait;
+  // Whether this process has swept the file's folder of dead writers' files.
+  bool swept = false;
+  // The folder that a new file was renamed into since its last flush.
+  UniqueFd unflushed_folder;
 };
 
 std::mutex g_mutex;
@@ -233,15 +267,15 @@ bool ReadFileText(int fd, const struct stat& status, FileText& content) {
   return true;
 }
 
-// A journal left by an in-place write that did not finish: its text is the
-// file's. False when there is none (or it cannot be read).
-bool ReadJournal(int folder_fd, const std::string& name, FileText& content) {
-  std::string journal = CompanionName(name, kJournalSuffix);
-  UniqueFd fd(::openat(folder_fd, journal.c_str(),
-                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat status {};
-  return fd.valid() && ::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) &&
-         ReadFileText(fd.get(), status, content);
+// The file's bytes as they are, from its start.
+bool ReadRawBytes(int fd, std::string& bytes) {
+  char chunk[65536];
+  std::size_t got = 0;
+  for (off_t at = 0;; at += static_cast<off_t>(got)) {
+    if (!ReadAt(fd, chunk, sizeof chunk, at, got)) return false;
+    if (got == 0) return true;
+    bytes.append(chunk, got);
+  }
 }
 
 // ------------------------------------------------------------ writing out
@@ -260,19 +294,20 @@ bool WriteAt(int fd, std::string_view bytes, off_t at) {
   return true;
 }
 
-// Writes the content as changed by `edit` to `fd` from its start, in the
+// Writes the content as changed by `edit` to `fd` from `base` on, in the
 // content's encoding, and gives the number of bytes written.
-std::optional<off_t> WriteText(int fd, const FileText& content, const IniEdit& edit) {
+std::optional<off_t> WriteText(int fd, const FileText& content, const IniEdit& edit,
+                               off_t base = 0) {
   std::string_view text = content.text;
   const std::string_view pieces[] = {text.substr(0, edit.begin), edit.insert,
                                      text.substr(edit.end)};
-  off_t at = 0;
+  off_t at = base;
   if (content.encoding == FileEncoding::kBytes) {
     for (std::string_view piece : pieces) {
       if (!WriteAt(fd, piece, at)) return std::nullopt;
       at += static_cast<off_t>(piece.size());
     }
-    return at;
+    return at - base;
   }
   if (!WriteAt(fd, ByteOrderMark(content.encoding), at)) return std::nullopt;
   at += static_cast<off_t>(ByteOrderMark(content.encoding).size());
@@ -297,7 +332,12 @@ std::optional<off_t> WriteText(int fd, const FileText& content, const IniEdit& e
     if (!WriteAt(fd, std::string_view(&*content.odd_byte, 1), at)) return std::nullopt;
     ++at;
   }
-  return at;
+  return at - base;
+}
+
+bool FlushReplacement(ReplacementFile& file) {
+  Note(IniFileStep::kReplacementFlushed);
+  return file.Flush();
 }
 
 // Puts the changed content in place of `name` through a new file.
@@ -306,52 +346,146 @@ std::optional<UniqueFd> ReplaceFile(int folder_fd, const std::string& name, int 
                                     const IniEdit& edit) {
   std::optional<ReplacementFile> replacement = ReplacementFile::Create(folder_fd, name, 0600);
   if (!replacement || !replacement->KeepAttributesOf(old_fd, old) ||
-      !WriteText(replacement->fd(), content, edit) || !replacement->Flush() ||
+      !WriteText(replacement->fd(), content, edit) || !FlushReplacement(*replacement) ||
       !replacement->ReplaceName()) {
     return std::nullopt;
   }
+  Note(IniFileStep::kFileReplaced);
   ++g_traffic.replacements;
   return replacement->Release();
 }
 
 // Writes the whole text from the start of `fd` and cuts the file there.
 bool OverwriteInPlace(int fd, const FileText& content, const IniEdit& edit) {
+  Note(IniFileStep::kFileWritten);
   std::optional<off_t> size = WriteText(fd, content, edit);
-  return size && ::ftruncate(fd, *size) == 0 && ::fsync(fd) == 0;
+  return size && ::ftruncate(fd, *size) == 0 && Synced(fd, IniFileStep::kFileFlushed);
 }
 
-// Writes the changed content into the file open as `fd` itself, safe from a
-// crash by the journal (see the header).
-bool RewriteInPlace(int folder_fd, const std::string& name, int fd, const FileText& content,
-                    const IniEdit& edit) {
+void RemoveJournal(int folder_fd, const std::string& journal) {
+  Note(IniFileStep::kJournalRemoved);
+  ::unlinkat(folder_fd, journal.c_str(), 0);
+}
+
+// Writes the changed content into the file open as `fd` (with the status
+// `status`) itself, safe from a crash by the journal (see the header).
+bool RewriteInPlace(int folder_fd, const std::string& name, int fd, const struct stat& status,
+                    const FileText& content, const IniEdit& edit) {
   const std::string journal = CompanionName(name, kJournalSuffix);
   std::optional<ReplacementFile> replacement = ReplacementFile::Create(folder_fd, journal, 0600);
-  if (!replacement || !WriteText(replacement->fd(), content, edit) || !replacement->Flush() ||
-      !replacement->ReplaceName()) {
+  if (!replacement) return false;
+  // The head last, once the sizes are known.
+  Note(IniFileStep::kJournalWritten);
+  const off_t head = static_cast<off_t>(kJournalHeadSize);
+  std::optional<off_t> old_size = WriteText(replacement->fd(), content, IniEdit{}, head);
+  std::optional<off_t> new_size =
+      old_size ? WriteText(replacement->fd(), content, edit, head + *old_size) : std::nullopt;
+  if (!new_size ||
+      !WriteAt(replacement->fd(),
+               JournalHead(status.st_dev, status.st_ino, static_cast<std::uint64_t>(*old_size),
+                           static_cast<std::uint64_t>(*new_size)),
+               0) ||
+      !Synced(replacement->fd(), IniFileStep::kJournalFlushed) || !replacement->ReplaceName()) {
     return false;
   }
+  Note(IniFileStep::kJournalNamed);
   replacement.reset();
-  if (::fsync(folder_fd) != 0) {
-    ::unlinkat(folder_fd, journal.c_str(), 0);
+  if (!Synced(folder_fd, IniFileStep::kFolderFlushed)) {
+    RemoveJournal(folder_fd, journal);
     return false;
   }
   // Blocks for the growth first, so that a full disk shows before the file
   // is touched (where the file system can say so).
-  off_t size = static_cast<off_t>(edit.SizeAfter(content.text.size()));
-  if (content.encoding != FileEncoding::kBytes) size = 2 * size + 3;  // at most 2 bytes a byte
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && (errno == ENOSPC || errno == EDQUOT)) {
-    ::unlinkat(folder_fd, journal.c_str(), 0);
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, *new_size) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT)) {
+    RemoveJournal(folder_fd, journal);
     return false;
   }
   if (!OverwriteInPlace(fd, content, edit)) {
     // Put the old text back; if even that fails, the journal stays, and
-    // with it the new text for every reader.
-    if (OverwriteInPlace(fd, content, IniEdit{})) ::unlinkat(folder_fd, journal.c_str(), 0);
+    // the next start that opens the file replays it.
+    if (OverwriteInPlace(fd, content, IniEdit{})) RemoveJournal(folder_fd, journal);
     return false;
   }
-  ::unlinkat(folder_fd, journal.c_str(), 0);
+  RemoveJournal(folder_fd, journal);
   ++g_traffic.in_place_writes;
   return true;
+}
+
+// ------------------------------------------------------------ a journal found
+
+// A journal beside `name`, the name of the file open as `fd`, is replayed
+// or discarded (see in_place_journal_posix.h); the caller holds the file's
+// lock, or there are no locks. Gives the journal's new bytes when the
+// journal holds the file's text but the file cannot be written here (the
+// reader then reads them), and nothing otherwise.
+std::optional<std::string> SettleJournal(int folder_fd, const std::string& name, int fd) {
+  const std::string journal_name = CompanionName(name, kJournalSuffix);
+  UniqueFd journal_fd(::openat(folder_fd, journal_name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat journal_status {
+  }, status{}, named{};
+  if (!journal_fd.valid() || ::fstat(journal_fd.get(), &journal_status) != 0 ||
+      !S_ISREG(journal_status.st_mode) || ::fstat(fd, &status) != 0 ||
+      ::fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_dev != status.st_dev || named.st_ino != status.st_ino) {
+    return std::nullopt;  // none, or not this file's
+  }
+  std::string bytes, file_bytes;
+  if (!ReadRawBytes(journal_fd.get(), bytes) || !ReadRawBytes(fd, file_bytes)) {
+    return std::nullopt;
+  }
+  std::optional<Journal> journal = ParseJournal(std::move(bytes));
+  if (!journal || JudgeJournal(*journal, status.st_dev, status.st_ino, file_bytes) ==
+                      JournalVerdict::kDiscard) {
+    RemoveJournal(folder_fd, journal_name);
+    return std::nullopt;
+  }
+  if (file_bytes != journal->new_bytes) {
+    UniqueFd writable(
+        ::openat(folder_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!writable.valid() || ::fstat(writable.get(), &opened) != 0 ||
+        opened.st_ino != status.st_ino || opened.st_dev != status.st_dev) {
+      return std::move(journal->new_bytes);
+    }
+    Note(IniFileStep::kFileWritten);
+    if (!WriteAt(writable.get(), journal->new_bytes, 0) ||
+        ::ftruncate(writable.get(), static_cast<off_t>(journal->new_bytes.size())) != 0 ||
+        !Synced(writable.get(), IniFileStep::kFileFlushed)) {
+      return std::move(journal->new_bytes);
+    }
+    ++g_traffic.in_place_writes;
+  }
+  RemoveJournal(folder_fd, journal_name);
+  return std::nullopt;
+}
+
+// The text that `bytes`, a file's whole content, holds.
+bool TextOfBytes(const std::string& bytes, FileText& content) {
+  UniqueFd memory(::memfd_create("journal", MFD_CLOEXEC));
+  struct stat status {};
+  return memory.valid() && WriteAt(memory.get(), bytes, 0) && ::fstat(memory.get(), &status) == 0 &&
+         ReadFileText(memory.get(), status, content);
+}
+
+// Removes what killed writers of `name` left in the folder.
+void Sweep(int folder_fd, const std::string& name) {
+  RemoveStaleReplacements(folder_fd, {name, CompanionName(name, kJournalSuffix)});
+}
+
+// A folder that a new file was renamed into: flushed at the end of the
+// start (FlushIniFileFolder), or now when another comes.
+void NoteUnflushed(PathState& state, UniqueFd folder) {
+  if (!CanRead(folder.get())) return;  // cannot be flushed
+  struct stat pending {
+  }, now{};
+  if (state.unflushed_folder.valid() && ::fstat(state.unflushed_folder.get(), &pending) == 0 &&
+      ::fstat(folder.get(), &now) == 0 &&
+      (pending.st_dev != now.st_dev || pending.st_ino != now.st_ino)) {
+    Synced(state.unflushed_folder.get(), IniFileStep::kFolderFlushed);
+  }
+  state.unflushed_folder = std::move(folder);
 }
 
 // ------------------------------------------------------------ one write
@@ -400,8 +534,9 @@ void Follow(FileText& content, const IniEdit& edit) {
 
 // A file that does not exist yet: created under a lock on its folder, so
 // that two first writers do not replace each other's new file.
-Outcome CreateFile(int folder_fd, const std::string& name, PathState& state,
+Outcome CreateFile(UniqueFd& folder, const std::string& name, PathState& state,
                    const WriteRequest& request) {
+  const int folder_fd = folder.get();
   if (CanRead(folder_fd)) state.lock_wait.Lock(folder_fd, LockWait::Kind::kExclusive);
   struct stat status {};
   if (::fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -412,59 +547,82 @@ Outcome CreateFile(int folder_fd, const std::string& name, PathState& state,
   std::optional<IniEdit> edit = EditOf(content, request);
   if (!edit) return Outcome::kFailed;
   std::optional<ReplacementFile> file = ReplacementFile::Create(folder_fd, name, 0666);
-  if (!file || !WriteText(file->fd(), content, *edit) || !file->Flush()) return Outcome::kFailed;
+  if (!file || !WriteText(file->fd(), content, *edit) || !FlushReplacement(*file)) {
+    return Outcome::kFailed;
+  }
   if (!file->TakeFreeName()) return errno == EEXIST ? Outcome::kRetry : Outcome::kFailed;
+  Note(IniFileStep::kFileReplaced);
   ++g_traffic.replacements;
   Follow(content, *edit);
   Remember(state, file->Release(), std::move(content));
-  RemoveStaleReplacements(folder_fd, name);
+  Sweep(folder_fd, name);
+  state.swept = true;
+  if (CanRead(folder_fd)) Unlock(folder_fd);
+  NoteUnflushed(state, std::move(folder));
   return Outcome::kDone;
 }
 
 Outcome WriteOnce(const std::string& path, PathState& state, const WriteRequest& request) {
-  const std::string file = FollowLinks(path);
-  const std::string name = NameOf(file);
-  UniqueFd folder = OpenFolder(FolderOf(file));
+  const std::optional<std::string> file = FileOfPath(path);
+  if (!file) return Outcome::kFailed;
+  const std::string name = NameOf(*file);
+  UniqueFd folder = OpenFolder(FolderOf(*file));
   if (!folder.valid()) return Outcome::kFailed;
   // Opened for writing although only read at first: a file that may not be
   // written fails the write, as on Windows. O_NONBLOCK keeps a pipe from
-  // blocking the open; it changes nothing for a regular file.
-  UniqueFd fd(::openat(folder.get(), name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  // blocking the open; it changes nothing for a regular file. The kernel
+  // follows the links of the path as given.
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) {
-    return errno == ENOENT ? CreateFile(folder.get(), name, state, request) : Outcome::kFailed;
+    return errno == ENOENT ? CreateFile(folder, name, state, request) : Outcome::kFailed;
   }
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Outcome::kFailed;
   const bool locked = state.lock_wait.Lock(fd.get(), LockWait::Kind::kExclusive);
-  // A writer that held the lock before us has replaced the file: the name
-  // then stands for another inode than the one locked, and we start again.
+  // Not locked with time left: the file system offers no locks.
+  const bool held_by_another = !locked && !state.lock_wait.TimeLeft();
+  // The file opened is the one named `name` in the folder: else a writer
+  // that held the lock before us has replaced it (or a link changed on the
+  // way), and we start again.
   struct stat named {};
   if (::fstatat(folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(named.st_mode) || named.st_dev != status.st_dev || named.st_ino != status.st_ino) {
     return Outcome::kRetry;
   }
+  if (!state.swept && CanRead(folder.get())) {
+    Sweep(folder.get(), name);
+    state.swept = true;
+  }
+  // A journal of a write that did not finish, under the lock: the file is
+  // made whole before it is changed again.
+  if (!held_by_another && CanRead(folder.get()) &&
+      SettleJournal(folder.get(), name, fd.get()).has_value()) {
+    return Outcome::kFailed;  // the journal's text cannot be written back
+  }
   ReadStatus read;  // as it is under the lock
   if (::fstat(fd.get(), &read.status) != 0) return Outcome::kFailed;
   status = read.status;
+  // A file of several names is only ever written in place, behind its
+  // journal, under its lock (or where there are no locks): replacing it
+  // would part the names. Held by another or in a folder that cannot be
+  // flushed, the write fails instead.
+  const bool in_place = status.st_nlink > 1;
+  if (in_place && (held_by_another || !CanRead(folder.get()))) return Outcome::kFailed;
 
-  // The text to change: a journal's, else the copy's while it is the file's.
+  // The text to change: the copy's while it is the file's.
   std::optional<CachedFile> cached = std::move(state.cached);
   state.cached.reset();
   FileText content;
   UniqueFd pin;
-  const bool from_journal = ReadJournal(folder.get(), name, content);
-  if (!from_journal) {
-    if (cached && cached->trusted && cached->signature == Signature(status)) {
-      content = std::move(cached->content);
-      pin = std::move(cached->pin);
-    } else if (!ReadFileText(fd.get(), status, content)) {
-      return Outcome::kFailed;
-    }
+  if (cached && cached->trusted && cached->signature == Signature(status)) {
+    content = std::move(cached->content);
+    pin = std::move(cached->pin);
+  } else if (!ReadFileText(fd.get(), status, content)) {
+    return Outcome::kFailed;
   }
-  // The copy, unless its text is the journal's, stays the file's whatever
-  // happens below until the file is changed.
+  // The copy stays the file's whatever happens below until the file is
+  // changed.
   auto keep_unchanged = [&] {
-    if (from_journal) return;
     Unlock(fd.get());
     if (pin.valid()) {  // the copy as it was, still trusted
       Remember(state, std::move(pin), std::move(content));
@@ -478,27 +636,28 @@ Outcome WriteOnce(const std::string& path, PathState& state, const WriteRequest&
     keep_unchanged();
     return Outcome::kFailed;
   }
-  if (!from_journal && edit->ChangesNothing(content.text)) {
+  if (edit->ChangesNothing(content.text)) {
     keep_unchanged();
     return Outcome::kDone;
   }
 
-  if (status.st_nlink > 1 && locked && CanRead(folder.get())) {
-    if (!RewriteInPlace(folder.get(), name, fd.get(), content, *edit)) {
+  bool replaced = false;
+  if (in_place) {
+    if (!RewriteInPlace(folder.get(), name, fd.get(), status, content, *edit)) {
       keep_unchanged();
       return Outcome::kFailed;
     }
     Unlock(fd.get());
     pin = std::move(fd);
   } else {
-    std::optional<UniqueFd> replaced =
+    std::optional<UniqueFd> replacement =
         ReplaceFile(folder.get(), name, fd.get(), status, content, *edit);
-    if (!replaced) {
+    if (!replacement) {
       keep_unchanged();
       return Outcome::kFailed;
     }
-    pin = std::move(*replaced);
-    if (from_journal) ::unlinkat(folder.get(), CompanionName(name, kJournalSuffix).c_str(), 0);
+    pin = std::move(*replacement);
+    replaced = true;
   }
   // The file is written; a copy that cannot follow is dropped, not wrong.
   try {
@@ -507,7 +666,8 @@ Outcome WriteOnce(const std::string& path, PathState& state, const WriteRequest&
   } catch (...) {
     state.cached.reset();
   }
-  RemoveStaleReplacements(folder.get(), name);
+  Sweep(folder.get(), name);
+  if (replaced) NoteUnflushed(state, std::move(folder));
   return Outcome::kDone;
   // The lock goes with the descriptor, after the rename.
 }
@@ -525,14 +685,35 @@ const FileText* TextForReading(const std::string& path, PathState& state, FileTe
   }
   state.cached.reset();
 
-  const std::string file = FollowLinks(path);
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const std::optional<std::string> file = FileOfPath(path);
+  if (!file) return nullptr;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  // A file with several links is written in place, under the lock: a
-  // reader waits for such a write to end.
-  bool locked = status.st_nlink > 1 && state.lock_wait.Lock(fd.get(), LockWait::Kind::kShared);
-  UniqueFd folder = OpenFolder(FolderOf(file));
-  if (folder.valid() && ReadJournal(folder.get(), NameOf(file), scratch)) return &scratch;
+  UniqueFd folder = OpenFolder(FolderOf(*file));
+  const std::string name = NameOf(*file);
+  const bool folder_readable = folder.valid() && CanRead(folder.get());
+  if (!state.swept && folder_readable) {
+    Sweep(folder.get(), name);
+    state.swept = true;
+  }
+  // A journal beside the file is settled first, under the file's lock (a
+  // start that only reads makes the file whole too). A file with several
+  // links is written in place, under the lock: a reader waits for such a
+  // write to end.
+  bool locked = false;
+  struct stat journal {};
+  if (folder_readable && ::fstatat(folder.get(), CompanionName(name, kJournalSuffix).c_str(),
+                                   &journal, AT_SYMLINK_NOFOLLOW) == 0) {
+    locked = state.lock_wait.Lock(fd.get(), LockWait::Kind::kExclusive);
+    if (locked || state.lock_wait.TimeLeft()) {
+      if (std::optional<std::string> bytes = SettleJournal(folder.get(), name, fd.get())) {
+        if (locked) Unlock(fd.get());
+        return TextOfBytes(*bytes, scratch) ? &scratch : nullptr;
+      }
+    }
+  } else if (status.st_nlink > 1) {
+    locked = state.lock_wait.Lock(fd.get(), LockWait::Kind::kShared);
+  }
   ReadStatus read;
   if (::fstat(fd.get(), &read.status) != 0 || !ReadFileText(fd.get(), read.status, scratch)) {
     return nullptr;
@@ -585,6 +766,19 @@ bool WriteIniFileValue(const std::string& path, std::string_view section, std::s
     g_paths.erase(path);
     return false;
   }
+}
+
+void FlushIniFileFolder(const std::string& path) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  auto state = g_paths.find(path);
+  if (state == g_paths.end() || !state->second.unflushed_folder.valid()) return;
+  Synced(state->second.unflushed_folder.get(), IniFileStep::kFolderFlushed);
+  state->second.unflushed_folder.Reset();
+}
+
+void RecordIniFileSteps(std::vector<IniFileStep>* steps) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  g_steps = steps;
 }
 
 IniFileTraffic IniFileTrafficSoFar() {

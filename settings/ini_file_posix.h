@@ -32,8 +32,8 @@
 // for each other and none loses another's change; a file that does not exist
 // yet is created under a lock on its folder. A lock held by another process
 // is waited for a bounded time (LockWait: in all at most kLockWaitLimit per
-// file and process); then, as on a file system without locks, the write goes
-// on without it: still atomic, only no longer guarded against a second
+// file and process); then, as on a file system without locks, the write of
+// a file with one name goes on without it: still atomic, only no longer guarded against a second
 // writer. Under the lock the copy is checked against the file again and
 // read afresh when the file changed. The new text goes to a new file beside
 // the old one (ReplacementFile), streamed from the copy around the changed
@@ -42,31 +42,48 @@
 //
 // What is attached to the file stays: the new file gets the old one's
 // permission bits, its extended attributes (ACLs included) and, where the
-// writer may, its owner. A symbolic link stays and the file it names is
-// written. A file with more than one hard link is written in place, so that
-// every name keeps showing the same file: the new text first goes whole to
-// the journal ".NAME.journal" beside the name written, then over the file,
-// and the journal is removed. Until then a reader of that name reads the
-// journal, and a writer that finds one (its writer was killed or lost power)
-// takes its text as the file's. When the lock cannot be had, a file with
-// several links is replaced like any other (the name written leaves the
-// link), since two unguarded writers in place could tear it.
+// writer may, its owner.
 //
-// Syncs. Only what "never torn, never empty" needs:
+// Symbolic links. The file is opened by the path as given, so that the
+// kernel resolves the name; a link stays and the file it names is written
+// (new files go beside that file). A link in a sticky folder that everyone
+// may write (/tmp) is followed only when it is the running user's own or
+// the folder owner's, as the kernel's fs.protected_symlinks rule has it,
+// whatever that setting: a link planted there by another user reads as no
+// file and fails every write.
+//
+// Hard links. A file with more than one hard link is written in place, so
+// that every name keeps showing the same file: the new text first goes
+// whole to the journal ".NAME.journal" beside the name written (bound to the
+// file: see in_place_journal_posix.h), then over the file, and the journal
+// is removed. Every start that opens the file, also one that only reads,
+// first settles a journal it finds beside it under the file's lock: a file
+// left as a killed writer (or a power cut) left it gets the journal's text;
+// a journal older than the file's last change is discarded, never
+// replayed. While a writer is killed and no start has come since, a name
+// other than the one written may read the file torn. A file with several
+// links is never replaced: when another process holds its lock beyond the
+// wait, or its folder cannot be read (nor so flushed), the write fails with
+// the write error rather than part the names; only where the file system
+// has no locks at all is it written in place unguarded.
+//
+// Syncs:
 //  - the new file is flushed (fsync) before it is renamed over the old one:
 //    without it, after a power loss the rename may be on disk and the data
 //    not, leaving an empty or partly written file;
-//  - the folder is not flushed after the rename: that would only make the
-//    write durable sooner; without it a power loss leaves the old or the
-//    new file, each whole;
+//  - the folder is flushed once per start after its last rename, by
+//    FlushIniFileFolder (the settings object's close, and the end of the
+//    process): a power cut after the start has ended loses no write. Until
+//    then a power loss leaves the old or the new file, each whole;
 //  - for an in-place write, the journal and then its folder are flushed
 //    before the file is touched, and the file is flushed before the journal
 //    is removed: at every moment either the file or the journal is whole on
 //    disk. The journal's removal is not flushed: a journal that comes back
-//    holds the file's own text.
+//    holds the file's own text, and settling it changes nothing.
 //
-// Debris. A write that replaced or created the file removes the replacement
-// files of the file's name that killed writers left (RemoveStaleReplacements).
+// Debris. The first access of a start (a read or a write) and every write
+// remove the files that killed writers of the file's name left: its named
+// replacement files and those of its journal (RemoveStaleReplacements).
 //
 // No function here throws; out of memory counts as a failure.
 
@@ -74,6 +91,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The value of `key` in `section` of the file (FindIniValue on its text);
 /// nothing when the file, the section or the key is missing, or the file
@@ -90,6 +108,11 @@ std::optional<std::string> ReadIniFileValue(const std::string& path, std::string
 bool WriteIniFileValue(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view value);
 
+/// Flushes the folder of the file at `path` where a write of this process
+/// renamed a new file into it since the last flush: the end of a start
+/// calls it once, so that its writes survive a power cut.
+void FlushIniFileFolder(const std::string& path);
+
 /// What this process's settings file access has read and written so far.
 struct IniFileTraffic {
   std::uint64_t bytes_read = 0;
@@ -98,3 +121,18 @@ struct IniFileTraffic {
   std::uint64_t in_place_writes = 0;
 };
 IniFileTraffic IniFileTrafficSoFar();
+
+/// For tests: the steps of writes that reach the disk, as they are made.
+enum class IniFileStep {
+  kReplacementFlushed,  // a new file's data flushed
+  kFileReplaced,        // ... and renamed over the file (or given its free name)
+  kJournalWritten,      // a journal's text written
+  kJournalFlushed,      // ... flushed
+  kJournalNamed,        // ... and given its name
+  kFolderFlushed,       // the folder flushed
+  kFileWritten,         // the file written in place
+  kFileFlushed,         // ... and flushed
+  kJournalRemoved,
+};
+/// Appends every step from now on to `steps`; null stops.
+void RecordIniFileSteps(std::vector<IniFileStep>* steps);

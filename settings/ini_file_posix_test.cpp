@@ -387,6 +387,81 @@ TEST(IniFileWriteRefused, SettingsObjectRaisesTheWriteError) {
   });
 }
 
+// ------------------------------------------------------ links in shared folders
+
+// The kernel's rule for links in sticky folders that everyone may write
+// (fs.protected_symlinks), held whatever that setting: a link there is
+// followed only when it is the user's own or the folder owner's.
+TEST(IniFileSharedFolder, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links of another user";
+  struct Case {
+    const char* name;
+    mode_t folder_mode;
+    uid_t folder_owner, link_owner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky shared folder", 01777, 0, 65534, false},
+      {"the user's own link there", 01777, 0, 0, true},
+      {"the folder owner's link there", 01777, 65534, 65534, true},
+      {"another user's link in a shared folder that is not sticky", 0777, 0, 65534, true},
+      {"another user's link in a sticky folder that others may not write", 01755, 0, 65534, true},
+  };
+  for (const Case& test : cases) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "private");
+    fs::create_directory(dir.path() / "shared");
+    const std::string target = dir.File("private/secret.ini");
+    TempDir::WriteFile(target, "[A]\nx=1\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    const std::string shared = dir.File("shared");
+    const std::string link = dir.File("shared/loader.ini");
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), test.link_owner, test.link_owner), 0);
+    ASSERT_EQ(::chown(shared.c_str(), test.folder_owner, test.folder_owner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), test.folder_mode), 0);
+
+    EXPECT_EQ(ReadValue(link, "A", "x"), test.followed ? "1" : "<default>") << test.name;
+    EXPECT_EQ(Write(link, "A", "x", "2"), test.followed) << test.name;
+    EXPECT_EQ(TempDir::ReadFile(target), test.followed ? "[A]\nx=2\n" : "[A]\nx=1\n") << test.name;
+    EXPECT_TRUE(fs::is_symlink(link)) << test.name;
+    EXPECT_EQ(Entries(shared), std::set<std::string>{"loader.ini"}) << test.name;
+  }
+}
+
+// ------------------------------------------------------- steps to the disk
+
+// What reaches the disk in which order: the journal and its folder before
+// the file is touched, the file before the journal goes; and the folder of
+// a replaced file once, when the start ends.
+TEST(IniFileSteps, EachWriteReachesTheDiskInItsOrder) {
+  using S = IniFileStep;
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  std::string link = dir.File("second.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+  std::vector<IniFileStep> steps;
+  RecordIniFileSteps(&steps);
+  ASSERT_TRUE(Write(file, "A", "x", "2"));
+  EXPECT_EQ(steps, (std::vector<S>{S::kJournalWritten, S::kJournalFlushed, S::kJournalNamed,
+                                   S::kFolderFlushed, S::kFileWritten, S::kFileFlushed,
+                                   S::kJournalRemoved}));
+
+  // A file of one name: replaced, twice; its folder flushed once, at the end.
+  steps.clear();
+  std::string single = dir.File("single.ini");
+  ASSERT_TRUE(Write(single, "A", "x", "1"));  // created
+  ASSERT_TRUE(Write(single, "A", "x", "2"));
+  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced, S::kReplacementFlushed,
+                                   S::kFileReplaced}));
+  SystemProfileStore().Flush(single);
+  SystemProfileStore().Flush(single);  // nothing more to flush
+  RecordIniFileSteps(nullptr);
+  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced, S::kReplacementFlushed,
+                                   S::kFileReplaced, S::kFolderFlushed}));
+}
+
 // ---------------------------------------------------------------- concurrency
 
 TEST(IniFileConcurrency, WritersOfSeveralProcessesLoseNoKey) {
@@ -506,6 +581,15 @@ TEST(IniFileCopy, ChangesMadeByOthersAreSeen) {
       {"rewritten in place, same size",
        [](const TempDir&, const std::string& file) { TempDir::WriteFile(file, "[A]\nx=3\n"); },
        "3"},
+      {"rewritten in place, same size, its modification time put back",
+       [](const TempDir&, const std::string& file) {
+         struct stat before {};
+         ASSERT_EQ(::stat(file.c_str(), &before), 0);
+         TempDir::WriteFile(file, "[A]\nx=6\n");
+         const struct timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+       },
+       "6"},
       {"replaced by a new file of the same size",
        [](const TempDir& dir, const std::string& file) {
          TempDir::WriteFile(dir.File("new.ini"), "[A]\nx=4\n");
@@ -562,18 +646,13 @@ TEST(IniFileCopy, WriteStartsFromTheFileAsItIsUnderTheLock) {
 TEST(IniFileLock, HeldLockIsWaitedForABoundedTimeThenTheWriteGoesOnUnguarded) {
   TempDir dir;
   std::string file = dir.File("loader.ini");
-  std::string link = dir.File("second.ini");
   TempDir::WriteFile(file, "[A]\nx=1\n");
-  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
   LockHolder holder(file, LockHolder::Kind::kExclusive);  // flock loader.ini sleep 600
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(Write(file, "A", "x", "2"));
   EXPECT_GE(std::chrono::steady_clock::now() - start, kLockWaitLimit);
   EXPECT_EQ(TempDir::ReadFile(file), "[A]\nx=2\n");
-  // Unguarded, a file with several links is replaced, not written in place:
-  // the other name keeps the old text.
-  EXPECT_EQ(TempDir::ReadFile(link), "[A]\nx=1\n");
 
   // The process has spent its wait on this file: later writes and reads go
   // on at once.
@@ -581,7 +660,7 @@ TEST(IniFileLock, HeldLockIsWaitedForABoundedTimeThenTheWriteGoesOnUnguarded) {
   EXPECT_TRUE(Write(file, "A", "y", "3"));
   EXPECT_EQ(ReadValue(file, "A", "y"), "3");
   EXPECT_LT(std::chrono::steady_clock::now() - start, kLockWaitLimit / 2);
-  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
 }
 
 TEST(IniFileLock, NewFileIsCreatedWhileItsFolderIsHeldLocked) {
@@ -593,6 +672,27 @@ TEST(IniFileLock, NewFileIsCreatedWhileItsFolderIsHeldLocked) {
 }
 
 // ---------------------------------------------------------------- debris
+
+// What killed writers leave, named as the file's and its journal's
+// replacement files, goes at the next start, also one that only reads.
+TEST(IniFileDebris, StartThatOnlyReadsSweepsDeadWritersFiles) {
+  TempDir dir;
+  std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(WaitFor(gone), 0);
+  const std::string pid = std::to_string(gone);
+  for (const std::string& name :
+       {".loader.ini.tmp-" + pid + "-1-ab", "..loader.ini.journal.tmp-" + pid + "-2-cd"}) {
+    TempDir::WriteFile(dir.File(name), "[A]\nx=");
+  }
+  pid_t start = ::fork();
+  ASSERT_GE(start, 0);
+  if (start == 0) ::_exit(ReadValue(file, "A", "x") == "1" ? 0 : 1);
+  EXPECT_EQ(WaitFor(start), 0);
+  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+}
 
 // Writers killed at random moments of their writes: after every kill the
 // file is whole (the old or the new text), and after the next write nothing
@@ -638,13 +738,24 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
       ::kill(child, SIGKILL);
       WaitFor(child);
 
-      // A journal, where there is one, holds the whole new text; the file
-      // is then being written in place and may be torn.
-      std::string text = TempDir::ReadFile(fs::exists(journal) ? journal : file);
-      EXPECT_TRUE(text == with_a || text == with_b) << test.name << ", kill " << kill;
-      std::optional<std::string> value = ReadIniFileValue(file, "Big", "value");
-      EXPECT_TRUE(value == a.substr(0, 2047) || value == b.substr(0, 2047)) << test.name;
       if (Entries(dir.path()).size() > (test.hard_link ? 2u : 1u)) ++debris_seen;
+      // A file written in place may be torn until a journal left beside it
+      // is settled, which the next access does.
+      if (!test.hard_link || !fs::exists(journal)) {
+        std::string text = TempDir::ReadFile(file);
+        EXPECT_TRUE(text == with_a || text == with_b) << test.name << ", kill " << kill;
+      }
+      // The next start, one that only reads.
+      pid_t start = ::fork();
+      ASSERT_GE(start, 0);
+      if (start == 0) {
+        std::optional<std::string> value = ReadIniFileValue(file, "Big", "value");
+        ::_exit(value == a.substr(0, 2047) || value == b.substr(0, 2047) ? 0 : 1);
+      }
+      EXPECT_EQ(WaitFor(start), 0) << test.name << ", kill " << kill;
+      std::string text = TempDir::ReadFile(file);
+      EXPECT_TRUE(text == with_a || text == with_b) << test.name << ", kill " << kill;
+      EXPECT_FALSE(fs::exists(journal)) << test.name << ", kill " << kill;
     }
     ASSERT_TRUE(Write(file, "End", "mark", "2")) << test.name;
     std::set<std::string> expected = {"loader.ini"};

@@ -19,9 +19,9 @@ class PosixProfileStore : public ProfileStore {
     return WriteIniFileValue(path, section, key, value);
   }
 
-  // Every write is in the file when it returns, and flushed as far as the
-  // file's integrity needs (see ini_file_posix.h); there is nothing to commit.
-  void Flush(const std::string&) override {}
+  // Every write is in the file when it returns; what is left to commit is
+  // the folder's record of the new file (see ini_file_posix.h).
+  void Flush(const std::string& path) override { FlushIniFileFolder(path); }
 };
 
 }  // namespace

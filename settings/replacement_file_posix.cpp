@@ -23,7 +23,8 @@ constexpr std::string_view kTemporaryMark = ".tmp-";
 // unlocked and older than this belongs to no write in progress.
 constexpr std::time_t kOldestLiveUnlocked = 60;
 
-std::atomic<bool> g_unnamed_allowed{true};
+// What the O_TMPFILE open fails with, for tests; 0: it is made.
+std::atomic<int> g_unnamed_refusal{0};
 
 // Unnamed files need a way to give them a name afterwards: linkat with
 // AT_EMPTY_PATH (which needs a capability) or through /proc.
@@ -50,6 +51,14 @@ void LockNew(int fd) {
 }
 
 bool IsUnsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+int OpenUnnamed(int folder_fd, mode_t mode) {
+  if (int refusal = g_unnamed_refusal.load()) {
+    errno = refusal;
+    return -1;
+  }
+  return ::openat(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
 
 // Reads an extended attribute list or value, growing the buffer as needed.
 template <typename Call>
@@ -130,8 +139,8 @@ std::string CompanionName(const std::string& name, std::string_view suffix) {
 
 std::optional<ReplacementFile> ReplacementFile::Create(int folder_fd, const std::string& name,
                                                        mode_t mode) {
-  if (g_unnamed_allowed && UnnamedFilesCanBeNamed()) {
-    UniqueFd fd(::openat(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+  if (UnnamedFilesCanBeNamed()) {
+    UniqueFd fd(OpenUnnamed(folder_fd, mode));
     if (fd.valid()) {
       LockNew(fd.get());
       return ReplacementFile(folder_fd, name, std::move(fd), "");
@@ -211,7 +220,7 @@ UniqueFd ReplacementFile::Release() {
   return std::move(fd_);
 }
 
-void RemoveStaleReplacements(int folder_fd, const std::string& name) {
+void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& names) {
   int listing_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing_fd < 0) return;
   DIR* listing = ::fdopendir(listing_fd);
@@ -219,10 +228,14 @@ void RemoveStaleReplacements(int folder_fd, const std::string& name) {
     ::close(listing_fd);
     return;
   }
-  const std::string prefix = CompanionName(name, kTemporaryMark);
+  std::vector<std::string> prefixes;
+  for (const std::string& name : names) prefixes.push_back(CompanionName(name, kTemporaryMark));
   const pid_t self = ::getpid();
   while (const dirent* entry = ::readdir(listing)) {
-    pid_t writer = WriterOf(entry->d_name, prefix);
+    pid_t writer = 0;
+    for (const std::string& prefix : prefixes) {
+      if (writer <= 0) writer = WriterOf(entry->d_name, prefix);
+    }
     if (writer <= 0 || writer == self) continue;
     UniqueFd fd(::openat(folder_fd, entry->d_name,
                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -245,4 +258,6 @@ void RemoveStaleReplacements(int folder_fd, const std::string& name) {
   ::closedir(listing);
 }
 
-void AllowUnnamedReplacementFiles(bool allowed) { g_unnamed_allowed = allowed; }
+void AllowUnnamedReplacementFiles(bool allowed) { g_unnamed_refusal = allowed ? 0 : EOPNOTSUPP; }
+
+void RefuseUnnamedReplacementFiles(int error) { g_unnamed_refusal = error; }

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "settings/unique_fd_posix.h"
 
@@ -75,14 +76,16 @@ class ReplacementFile {
   std::string temporary_name_;  // empty while it has no name, and once committed
 };
 
-/// Removes from the folder the named replacement files of `name` whose
-/// writers are gone: a file of that naming that nobody holds locked and whose
+/// Removes from the folder the named replacement files of each of `names`
+/// whose writers are gone: a file of that naming that nobody holds locked and whose
 /// writer's process no longer runs (or that is older than a minute, which no
 /// write in progress leaves unlocked). Quietly does nothing where the folder
 /// cannot be read or a file cannot be removed.
-void RemoveStaleReplacements(int folder_fd, const std::string& name);
+void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& names);
 
 /// For tests: whether files without a name (O_TMPFILE) may be used; without
 /// them every replacement file is named while it is written, as on file
-/// systems that lack them.
+/// systems that lack them (their O_TMPFILE open fails with EOPNOTSUPP).
 void AllowUnnamedReplacementFiles(bool allowed);
+/// For tests: the O_TMPFILE open fails with `error` (0: it is made as usual).
+void RefuseUnnamedReplacementFiles(int error);

@@ -9,7 +9,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -120,6 +122,39 @@ TEST_P(ReplacementFileTest, KeepsModeExtendedAttributesAndAcl) {
   EXPECT_EQ(now.st_uid, status.st_uid);
 }
 
+// How the kernel refuses a file without a name: where the file system has
+// none, a named file is made instead; any other refusal is the folder's own.
+TEST(ReplacementFileRefused, UnnamedFileRefusedAsUnsupportedGivesANamedOne) {
+  struct Case {
+    int error;
+    bool named_instead;
+  };
+  const Case cases[] = {
+      {EOPNOTSUPP, true},  // a file system without unnamed files (FUSE, NFS, vfat)
+      {EISDIR, true},      // a kernel that does not know O_TMPFILE
+      {EINVAL, true},      // ... or that knows it only for some file systems
+      {ENOSPC, false},     // a full disk
+      {EACCES, false},     // a folder that may not be written (named files fail as well)
+  };
+  for (const Case& test : cases) {
+    TempDir dir;
+    UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    RefuseUnnamedReplacementFiles(test.error);
+    std::optional<ReplacementFile> file = ReplacementFile::Create(folder.get(), "loader.ini", 0600);
+    RefuseUnnamedReplacementFiles(0);
+    EXPECT_EQ(file.has_value(), test.named_instead) << std::strerror(test.error);
+    if (file) {
+      ASSERT_EQ(Entries(dir.path()).size(), 1u);
+      EXPECT_EQ(Entries(dir.path()).begin()->rfind(".loader.ini.tmp-", 0), 0u);
+      EXPECT_TRUE(file->TakeFreeName());
+      EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"loader.ini"});
+    } else {
+      EXPECT_EQ(errno, test.error);
+      EXPECT_TRUE(Entries(dir.path()).empty());
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(NamedAndUnnamed, ReplacementFileTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 
@@ -138,15 +173,17 @@ TEST(RemoveStaleReplacements, RemovesOnlyFilesThatGoneWritersLeft) {
     bool removed;
   };
   const std::vector<Case> cases = {
-      {".loader.ini.tmp-" + gone + "-1-ff", true},    // its writer is gone
-      {".loader.ini.tmp-" + gone + "-77-0", true},    // another of the same writer
-      {".loader.ini.tmp-" + live + "-1-ff", false},   // its writer runs
-      {".loader.ini.tmp-" + live + "-3-old", true},   // unlocked for long: no write at work
-      {".other.ini.tmp-" + gone + "-1-ff", false},    // another file's
-      {"loader.ini.tmp-" + gone + "-1-ff", false},    // not hidden: not of our naming
-      {".loader.ini.tmp-x" + gone + "-1-ff", false},  // no process id
-      {".loader.ini.tmp-" + gone, false},             // no counter
-      {".loader.ini.journal", false},                 // the in-place write's journal
+      {".loader.ini.tmp-" + gone + "-1-ff", true},            // its writer is gone
+      {".loader.ini.tmp-" + gone + "-77-0", true},            // another of the same writer
+      {".loader.ini.tmp-" + live + "-1-ff", false},           // its writer runs
+      {".loader.ini.tmp-" + live + "-3-old", true},           // unlocked for long: no write at work
+      {".other.ini.tmp-" + gone + "-1-ff", false},            // another file's
+      {"loader.ini.tmp-" + gone + "-1-ff", false},            // not hidden: not of our naming
+      {".loader.ini.tmp-x" + gone + "-1-ff", false},          // no process id
+      {".loader.ini.tmp-" + gone, false},                     // no counter
+      {".loader.ini.journal", false},                         // the in-place write's journal
+      {"..loader.ini.journal.tmp-" + gone + "-4-cd", true},   // its replacement, writer gone
+      {"..loader.ini.journal.tmp-" + live + "-4-cd", false},  // ... writer at work
       {"loader.ini", false},
   };
   for (const Case& test : cases) TempDir::WriteFile(dir.File(test.name), "x");
@@ -156,7 +193,7 @@ TEST(RemoveStaleReplacements, RemovesOnlyFilesThatGoneWritersLeft) {
   fs::create_directory(dir.path() / (".loader.ini.tmp-" + gone + "-5-dir"));
   fs::create_symlink("loader.ini", dir.path() / (".loader.ini.tmp-" + gone + "-6-link"));
 
-  RemoveStaleReplacements(folder.get(), "loader.ini");
+  RemoveStaleReplacements(folder.get(), {"loader.ini", ".loader.ini.journal"});
 
   std::set<std::string> left = Entries(dir.path());
   for (const Case& test : cases)

@@ -1,6 +1,7 @@
 #pragma once
-// How a handler reaches the settings file: the path, derived afresh at each
-// use, and what a settings object needs besides it.
+// How a handler reaches the settings file: the path (asked at each use; in
+// the launcher the same for the whole process), and what a settings object
+// needs besides it.
 
 #include <functional>
 #include <string>

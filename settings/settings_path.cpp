@@ -15,4 +15,7 @@ std::string SettingsPathFor(std::string_view executable_path, std::string_view d
   return std::string(executable_path.substr(0, name_start)) + name;
 }
 
-std::string SettingsFilePath() { return SettingsPathFor(ExecutablePath(), PathDelimiters()); }
+std::string SettingsFilePath() {
+  static const std::string path = SettingsPathFor(ExecutablePath(), PathDelimiters());
+  return path;
+}

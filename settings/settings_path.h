@@ -9,5 +9,7 @@
 /// of any character in `delimiters` ends the folder part.
 std::string SettingsPathFor(std::string_view executable_path, std::string_view delimiters);
 
-/// The settings file of the running executable, derived afresh at each call.
+/// The settings file of the running executable: derived once from the path
+/// the executable had at start-up, the same for the whole process (a New
+/// User window open while the program is reinstalled still saves beside it).
 std::string SettingsFilePath();

@@ -12,6 +12,9 @@ namespace {
 
 using std::chrono::seconds;
 
+// Each state is waited for, up to a bound that a busy machine keeps to.
+constexpr seconds kBound{60};
+
 class FirstActivation : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FirstActivation, SelectsProgramOneSoThatTypingReplacesIt) {
@@ -20,21 +23,23 @@ TEST_P(FirstActivation, SelectsProgramOneSoThatTypingReplacesIt) {
   LauncherCopy copy;
   Process launcher({copy.launcher}, server.ClientEnvironment({"QT_QPA_PLATFORM=xcb"}),
                    copy.folder.File("output"));
-  std::string new_user = server.FindWindow("New User");
-  std::string loading = server.FindWindow("Loading");
+  // On screen both, before the click.
+  std::string new_user = server.FindWindow("New User", true);
+  std::string loading = server.FindWindow("Loading", true);
   ASSERT_FALSE(new_user.empty() || loading.empty())
       << TempDir::ReadFile(copy.folder.File("output"));
   auto focus = [&] { return server.Xdotool({"getwindowfocus"}).output; };
-  ASSERT_TRUE(WaitFor([&] { return focus() == loading + "\n"; })) << "the start ends on Loading";
+  ASSERT_TRUE(WaitFor([&] { return focus() == loading + "\n"; }, kBound))
+      << "the start ends on Loading";
 
   // A click on the window between its edit boxes, where no control is.
   server.Xdotool({"mousemove", "--window", new_user, "160", "90", "click", "1"});
-  ASSERT_TRUE(WaitFor([&] { return focus() == new_user + "\n"; }));
+  ASSERT_TRUE(WaitFor([&] { return focus() == new_user + "\n"; }, kBound));
   server.Xdotool({"type", "--delay", "10", "/opt/x"});
   server.Xdotool({"key", "Return"});
 
   // OK writes the boxes one by one: wait for the later of the two read here.
-  ASSERT_TRUE(WaitFor([&] { return copy.Setting("Programs", "1") != "<missing>"; }));
+  ASSERT_TRUE(WaitFor([&] { return copy.Setting("Programs", "1") != "<missing>"; }, kBound));
   EXPECT_EQ(copy.Setting("Programs", "0"), "/opt/x");
   EXPECT_EQ(copy.Setting("Programs", "1"), "Program 2");
 }

@@ -161,10 +161,18 @@ Finished XServer::Xdotool(const std::vector<std::string>& arguments) const {
   return RunCommand(command, ClientEnvironment(), std::chrono::seconds(10));
 }
 
-std::string XServer::FindWindow(const std::string& title) const {
-  Finished found = Xdotool({"search", "--sync", "--limit", "1", "--name", "^" + title + "$"});
-  if (found.exit_code != 0) return "";
-  std::string window = found.output.substr(0, found.output.find('\n'));
+std::string XServer::FindWindow(const std::string& title, bool visible) const {
+  std::vector<std::string> search{"search", "--limit", "1"};
+  if (visible) search.push_back("--onlyvisible");
+  search.insert(search.end(), {"--name", "^" + title + "$"});
+  std::string window;
+  WaitFor(
+      [&] {
+        Finished found = Xdotool(search);
+        window = found.exit_code == 0 ? found.output.substr(0, found.output.find('\n')) : "";
+        return !window.empty();
+      },
+      std::chrono::seconds(60));
   return window;
 }
 

@@ -78,8 +78,9 @@ class XServer {
   /// CleanEnvironment with DISPLAY set to this server and `extra`.
   Environment ClientEnvironment(const Environment& extra = {}) const;
   /// The X window id of the first top-level window titled `title`, waiting
-  /// for it up to 10 s; "" when none comes.
-  std::string FindWindow(const std::string& title) const;
+  /// for it up to 60 s (a start on a busy machine, under a sanitizer, takes
+  /// long); "" when none comes. With `visible`, only a window on screen.
+  std::string FindWindow(const std::string& title, bool visible = false) const;
   /// xdotool with `arguments` on this display.
   Finished Xdotool(const std::vector<std::string>& arguments) const;
 

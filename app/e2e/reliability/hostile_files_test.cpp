@@ -155,6 +155,11 @@ class HostileFile : public ::testing::TestWithParam<Row> {
   /// Another process holds an exclusive lock on the settings file.
   void HoldALock();
 
+  /// The launcher's folder is sticky and everyone may write it (as /tmp),
+  /// and another user (nobody) has planted a link there at the settings
+  /// path, to a private file of the user who runs the launcher (root).
+  void PlantAnotherUsersLink();
+
  protected:
   void SetUp() override {
     launcher_.emplace();
@@ -189,6 +194,7 @@ class HostileFile : public ::testing::TestWithParam<Row> {
   std::string settings_, first_, second_;
   std::string mount_point_;
   std::optional<TempDir> mount_parent_;
+  std::optional<TempDir> private_;
   pid_t lock_holder_ = -1;
 };
 
@@ -242,6 +248,17 @@ void HostileFile::HoldALock() {
   ASSERT_GE(fd, 0);
   EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the other process holds the lock";
   ::close(fd);
+}
+
+void HostileFile::PlantAnotherUsersLink() {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant a link of another user";
+  private_.emplace();
+  const std::string target = private_->File("private.ini");
+  TempDir::WriteFile(target, SetUpDone());
+  fs::permissions(target, fs::perms(0600));
+  fs::permissions(Folder(), fs::perms(01777));
+  fs::create_symlink(target, settings_);
+  ASSERT_EQ(::lchown(settings_.c_str(), 65534, 65534), 0);
 }
 
 std::string ScriptFor(Expect expect) {
@@ -423,6 +440,10 @@ const Row kRows[] = {
      }},
     {"SymbolicLinkToDevNull", Expect::kErrorBox,
      [](HostileFile& t) { fs::create_symlink("/dev/null", t.Settings()); }},
+    // Followed, it would make root write the private file: it reads as no
+    // file, and the first write fails.
+    {"AnotherUsersLinkInAStickyFolder", Expect::kErrorBox,
+     [](HostileFile& t) { t.PlantAnotherUsersLink(); }},
 
     // Permissions, for the user nobody.
     {"UnreadableFile", Expect::kErrorBox,
