@@ -122,7 +122,9 @@ std::string StartText(const StartForecast& start) {
 std::string DateText(const RotationStatus& status, const DateFormatSettings& format) {
   if (!status.next_date) return "none (the next start takes it as today)";
   std::string text = WriteShortDate(*status.next_date, format);
-  if (*status.next_date == status.today) return text + " (today: today's program is still due)";
+  if (*status.next_date == status.today) {
+    return text + " (today: the rotation launch of the day is still due)";
+  }
   if (*status.next_date == NextDay(status.today)) {
     return text + " (tomorrow: today's program has been launched)";
   }

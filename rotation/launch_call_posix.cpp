@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rotation/launch_call.h"
+#include "rotation/program_lookup_posix.h"
 
 extern char** environ;
 
@@ -34,28 +35,6 @@ extern char** environ;
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// The executable a bare name stands for, searched like the shell's PATH
-// lookup (an empty entry is the current folder).
-std::optional<std::string> FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr || name.empty()) return std::nullopt;
-  std::string entries = path;
-  size_t start = 0;
-  for (;;) {
-    size_t end = entries.find(':', start);
-    std::string folder = entries.substr(start, end == std::string::npos ? end : end - start);
-    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-    if (IsExecutableFile(candidate)) return candidate;
-    if (end == std::string::npos) return std::nullopt;
-    start = end + 1;
-  }
-}
-
 // What to execute for a command text: the program itself when the text names
 // an executable, else the desktop's opener with the text as its argument.
 std::vector<std::string> CommandFor(const std::string& command_text) {
@@ -65,7 +44,7 @@ std::vector<std::string> CommandFor(const std::string& command_text) {
   } else if (auto program = FindOnPath(command_text)) {
     return {*program};
   }
-  if (auto opener = FindOnPath("xdg-open")) return {*opener, command_text};
+  if (auto opener = FindOnPath(kDesktopOpener)) return {*opener, command_text};
   return {};
 }
 

@@ -6,30 +6,13 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace {
+#include "rotation/program_lookup_posix.h"
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
+namespace {
 
 bool Exists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
-}
-
-// The shell's PATH lookup (an empty entry is the current folder).
-bool IsOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr || name.empty()) return false;
-  std::string entries = path;
-  for (size_t start = 0;;) {
-    size_t end = entries.find(':', start);
-    std::string folder = entries.substr(start, end == std::string::npos ? end : end - start);
-    if (IsExecutableFile((folder.empty() ? std::string(".") : folder) + "/" + name)) return true;
-    if (end == std::string::npos) return false;
-    start = end + 1;
-  }
 }
 
 // "scheme:" of RFC 3986: a letter, then letters, digits, "+", "-" or ".".
@@ -46,17 +29,16 @@ bool HasUrlScheme(const std::string& text) {
   return true;
 }
 
-constexpr const char* kOpener = "xdg-open";
-
 }  // namespace
 
 std::optional<std::string> WhyLaunchCannotStart(const std::string& command_text) {
   if (command_text.empty()) return std::nullopt;
   bool is_path = command_text.find('/') != std::string::npos;
-  if (is_path ? IsExecutableFile(command_text) : IsOnPath(command_text)) return std::nullopt;
+  if (is_path ? IsExecutableFile(command_text) : FindOnPath(command_text).has_value())
+    return std::nullopt;
   // The opener cannot open a file that is not there, whatever it is.
   if (is_path && !HasUrlScheme(command_text) && !Exists(command_text)) return "no such file";
-  if (IsOnPath(kOpener)) return std::nullopt;
+  if (FindOnPath(kDesktopOpener)) return std::nullopt;
   if (!is_path) return "no such program on PATH, and no opener (xdg-open) to hand it to";
   if (HasUrlScheme(command_text)) return "no opener (xdg-open) to hand it to";
   return "not an executable program, and no opener (xdg-open) to hand it to";

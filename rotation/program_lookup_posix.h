@@ -1,0 +1,18 @@
+#pragma once
+// How a command text is matched to a program on Linux, shared by the launch
+// call and by the check that tells at once whether a launch can start: a
+// text with a "/" is a path, a bare name is looked up on PATH, and anything
+// else goes to the desktop's opener.
+
+#include <optional>
+#include <string>
+
+/// The desktop's opener, to which a text that names no executable goes.
+inline constexpr const char* kDesktopOpener = "xdg-open";
+
+/// Whether `path` names a regular file that the user may execute.
+bool IsExecutableFile(const std::string& path);
+
+/// The executable a bare name stands for, searched like the shell's PATH
+/// lookup (an empty entry is the current folder); nothing when none is found.
+std::optional<std::string> FindOnPath(const std::string& name);
