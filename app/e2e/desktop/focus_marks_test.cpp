@@ -38,13 +38,11 @@ class FocusMarks : public ::testing::Test {
     launcher_ = std::make_unique<Process>(std::vector<std::string>{copy_.launcher},
                                           server_.ClientEnvironment({"QT_QPA_PLATFORM=xcb"}),
                                           copy_.folder.File("output"));
-    window_ = server_.FindWindow("New User");
+    window_ = server_.FindWindow("New User", /*visible=*/true);
     ASSERT_FALSE(window_.empty()) << TempDir::ReadFile(copy_.folder.File("output"));
     // A click where no control is brings the window in front of the Loading
     // window; its first activation gives Edit1 the focus.
-    server_.Xdotool({"mousemove", "--window", window_, "160", "90", "click", "1"});
-    ASSERT_TRUE(
-        WaitFor([&] { return server_.Xdotool({"getwindowfocus"}).output == window_ + "\n"; }));
+    ASSERT_TRUE(server_.ClickUntilFocused(window_, 160, 90));
   }
   /// The window once it has drawn itself after `keys`.
   Picture After(const std::vector<std::string>& keys) {

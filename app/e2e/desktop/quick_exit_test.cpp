@@ -103,9 +103,7 @@ TEST(QuickExit, NotTakenWhileTheLauncherHoldsTheClipboard) {
 
   // The New User window's first activation selects "Program 1"; copy it,
   // then Esc, the Cancel button, ends the launcher.
-  server.Xdotool({"mousemove", "--window", new_user, "160", "90", "click", "1"});
-  ASSERT_TRUE(
-      WaitFor([&] { return server.Xdotool({"getwindowfocus"}).output == new_user + "\n"; }));
+  ASSERT_TRUE(server.ClickUntilFocused(new_user, 160, 90));
   server.Xdotool({"key", "ctrl+c"});
   server.Xdotool({"key", "Escape"});
 

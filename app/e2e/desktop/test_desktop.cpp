@@ -161,6 +161,17 @@ Finished XServer::Xdotool(const std::vector<std::string>& arguments) const {
   return RunCommand(command, ClientEnvironment(), std::chrono::seconds(10));
 }
 
+bool XServer::ClickUntilFocused(const std::string& window, int x, int y) const {
+  return WaitFor(
+      [&] {
+        if (Xdotool({"getwindowfocus"}).output == window + "\n") return true;
+        Xdotool(
+            {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+        return false;
+      },
+      std::chrono::seconds(60));
+}
+
 std::string XServer::FindWindow(const std::string& title, bool visible) const {
   std::vector<std::string> search{"search", "--limit", "1"};
   if (visible) search.push_back("--onlyvisible");

@@ -83,6 +83,11 @@ class XServer {
   std::string FindWindow(const std::string& title, bool visible = false) const;
   /// xdotool with `arguments` on this display.
   Finished Xdotool(const std::vector<std::string>& arguments) const;
+  /// Clicks at `x`, `y` of `window` until the window has the input focus,
+  /// for up to 60 s; false when it never gets it. A click that comes before
+  /// the window manager has taken the window in is lost, so one is not
+  /// enough on a busy machine; click where no control is.
+  bool ClickUntilFocused(const std::string& window, int x, int y) const;
 
  private:
   TempDir folder_;
