@@ -9,6 +9,7 @@
 
 #include "base/exceptions.h"
 #include "rotation/daily_launch.h"
+#include "rotation/testing/recording_host.h"
 #include "settings/date_format.h"
 #include "settings/testing/fake_clock.h"
 #include "settings/testing/memory_profile_store.h"
@@ -16,7 +17,6 @@
 namespace {
 
 const std::string kPath = "/opt/tools/tolvane-loader.ini";
-using EventLog = std::vector<std::string>;
 
 // Reads, writes, host calls and the guard in one log.
 class LoggingStore : public MemoryProfileStore {
@@ -34,19 +34,6 @@ class LoggingStore : public MemoryProfileStore {
     return written;
   }
   void Flush(const std::string&) override { log_.push_back("close"); }
-
- private:
-  EventLog& log_;
-};
-
-class RecordingHost : public LaunchHost {
- public:
-  explicit RecordingHost(EventLog& log) : log_(log) {}
-  void LaunchCall(const std::string& command_text) override {
-    log_.push_back("launch '" + command_text + "'");
-  }
-  void QuitRequest() override { log_.push_back("quit"); }
-  void OpenFirstRunSetup() override { log_.push_back("setup"); }
 
  private:
   EventLog& log_;

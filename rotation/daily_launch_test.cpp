@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "rotation/testing/recording_host.h"
 #include "settings/date_format.h"
 #include "settings/testing/fake_clock.h"
 #include "settings/testing/memory_profile_store.h"
@@ -16,9 +17,8 @@ namespace {
 
 const std::string kPath = "/opt/tools/tolvane-loader.ini";
 
-// One log for settings writes and host calls, so their order can be checked.
-using EventLog = std::vector<std::string>;
-
+// Settings writes go into the event log too, so that their order against the
+// host calls can be checked.
 class LoggingStore : public ProfileStore {
  public:
   explicit LoggingStore(EventLog& log) : log_(log) {}
@@ -35,19 +35,6 @@ class LoggingStore : public ProfileStore {
   void Flush(const std::string&) override { log_.push_back("close"); }
 
   MemoryProfileStore memory;
-
- private:
-  EventLog& log_;
-};
-
-class RecordingHost : public LaunchHost {
- public:
-  explicit RecordingHost(EventLog& log) : log_(log) {}
-  void LaunchCall(const std::string& command_text) override {
-    log_.push_back("launch '" + command_text + "'");
-  }
-  void QuitRequest() override { log_.push_back("quit"); }
-  void OpenFirstRunSetup() override { log_.push_back("setup"); }
 
  private:
   EventLog& log_;
