@@ -24,6 +24,7 @@
 
 #include "app/e2e/launcher_environment_posix.h"
 #include "app/e2e/settings_text.h"
+#include "app/e2e/status_json.h"
 #include "settings/testing/temp_dir.h"
 
 namespace {
@@ -85,22 +86,6 @@ class Background {
  private:
   pid_t pid_ = -1;
 };
-
-/// The strings of the JSON array that follows `"key":{"launches":` in
-/// `json`; nothing when the key is missing. Enough for plain paths.
-std::optional<std::vector<std::string>> Launches(const std::string& json, const std::string& key) {
-  std::string start = "\"" + key + "\":{\"launches\":[";
-  size_t at = json.find(start);
-  if (at == std::string::npos) return std::nullopt;
-  std::vector<std::string> launches;
-  for (at += start.size(); at < json.size() && json[at] != ']';) {
-    if (json[at] == ',') ++at;
-    size_t end = json.find('"', at + 1);
-    launches.push_back(json.substr(at + 1, end - at - 1));
-    at = end + 1;
-  }
-  return launches;
-}
 
 /// The launcher's own lines of standard error, without what Qt's offscreen
 /// platform writes there ("This plugin does not support raise()").

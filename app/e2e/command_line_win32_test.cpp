@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/e2e/built_programs.h"
+#include "app/e2e/status_json.h"
+#include "app/e2e/wait_until_win32.h"
 #include "settings/testing/temp_dir.h"
 #include "toolkit/win32/form_window.h"
 
@@ -22,18 +24,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Long enough for the slowest wine start; reached only when something is wrong.
-constexpr DWORD kPatience = 60000;
-
-bool WaitUntil(const std::function<bool()>& condition) {
-  DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > kPatience) return false;
-    Sleep(50);
-  }
-  return true;
-}
 
 // A control's text in another process: asked for (WM_GETTEXT), since
 // GetWindowText only reads another process's captions.
@@ -45,24 +35,6 @@ std::string ControlText(HWND control) {
     return "<no answer>";
   }
   return std::string(buffer, length);
-}
-
-/// The strings of the JSON array after `"key":{"launches":` in `json`.
-std::optional<std::vector<std::string>> Launches(const std::string& json, const std::string& key) {
-  std::string start = "\"" + key + "\":{\"launches\":[";
-  size_t at = json.find(start);
-  if (at == std::string::npos) return std::nullopt;
-  std::vector<std::string> launches;
-  for (at += start.size(); at < json.size() && json[at] != ']'; ++at) {
-    if (json[at] != '"') continue;
-    std::string text;
-    for (++at; at < json.size() && json[at] != '"'; ++at) {
-      if (json[at] == '\\') ++at;  // \\ and \" are all these paths hold
-      text += json[at];
-    }
-    launches.push_back(text);
-  }
-  return launches;
 }
 
 struct Answered {

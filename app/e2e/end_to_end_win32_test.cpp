@@ -12,23 +12,12 @@
 #include <string>
 
 #include "app/e2e/built_programs.h"
+#include "app/e2e/wait_until_win32.h"
 #include "settings/testing/temp_dir.h"
 #include "toolkit/win32/application_window.h"
 #include "toolkit/win32/form_window.h"
 
 namespace {
-
-// Long enough for the slowest wine start; reached only when something is wrong.
-constexpr DWORD kPatience = 60000;
-
-bool WaitUntil(const std::function<bool()>& condition) {
-  DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > kPatience) return false;
-    Sleep(50);
-  }
-  return true;
-}
 
 std::string WindowText(HWND window) {
   char buffer[512];
