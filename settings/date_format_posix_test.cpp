@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <locale.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -11,6 +10,7 @@
 #include "settings/date_format.h"
 #include "settings/short_date.h"
 #include "settings/testing/temp_dir.h"
+#include "settings/testing/unprivileged_posix.h"
 
 namespace {
 
@@ -78,9 +78,7 @@ TEST(LoadDateFormatSettingsTest, TakesFormatSeparatorAndNamesFromTheLocale) {
                                         WriteShortDate(*DayNumberOf(2024, 3, 5), loaded) + "\n");
     std::_Exit(0);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the built locale does not load";
+  ASSERT_EQ(WaitFor(child), 0) << "the built locale does not load";
   EXPECT_EQ(TempDir::ReadFile(loaded_file),
             "dd/mm/yyyy\n.\nM\xC3\xA4rz\nSonntag\nSa\n05.03.2024\n");
 }

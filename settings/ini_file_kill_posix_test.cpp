@@ -24,6 +24,7 @@
 #include "settings/profile_store.h"
 #include "settings/replacement_file_posix.h"
 #include "settings/testing/temp_dir.h"
+#include "settings/testing/unprivileged_posix.h"
 
 namespace {
 
@@ -185,9 +186,7 @@ TEST_F(KilledWriter, HardLinkedFileIsWholeUnderBothNamesAfterTheNextStart) {
     if (start == 0) {
       ::_exit(SystemProfileStore().Read(file_, "today", "program", "") == "/usr/bin/true" ? 0 : 1);
     }
-    int status = 0;
-    ::waitpid(start, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "kill " << i + 1;
+    EXPECT_EQ(WaitFor(start), 0) << "kill " << i + 1;
     const std::string text = ReadBytes(file_), other_text = ReadBytes(other);
     if (text != other_text || (text != SettingsText('a') && text != SettingsText('b'))) {
       ++torn_after_it;

@@ -1,7 +1,6 @@
 #include "settings/ini_file_posix.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +214,17 @@ bool ReadAt(int fd, char* into, std::size_t size, off_t at, std::size_t& got) {
   return true;
 }
 
+// Appends the file's bytes from `at` to its end.
+bool AppendFrom(int fd, off_t at, std::string& bytes) {
+  char chunk[65536];
+  std::size_t got = 0;
+  for (;; at += static_cast<off_t>(got)) {
+    if (!ReadAt(fd, chunk, sizeof chunk, at, got)) return false;
+    if (got == 0) return true;
+    bytes.append(chunk, got);
+  }
+}
+
 // Reads an 8-bit file whose first bytes, `start`, are read already.
 bool ReadBytes(int fd, off_t size, std::string_view start, std::string& text) {
   // Room for the changes of a start, so that they are made in place.
@@ -231,12 +241,7 @@ bool ReadBytes(int fd, off_t size, std::string_view start, std::string& text) {
   text.resize(got);
   if (got < expected) return true;
   // The file may have grown since its size was taken.
-  char chunk[65536];
-  for (off_t at = static_cast<off_t>(got);; at += static_cast<off_t>(got)) {
-    if (!ReadAt(fd, chunk, sizeof chunk, at, got)) return false;
-    if (got == 0) return true;
-    text.append(chunk, got);
-  }
+  return AppendFrom(fd, static_cast<off_t>(got), text);
 }
 
 bool ReadUtf16(int fd, off_t size, FileText& content) {
@@ -265,17 +270,6 @@ bool ReadFileText(int fd, const struct stat& status, FileText& content) {
   if (!ok) return false;
   content.index = IniIndex(content.text);
   return true;
-}
-
-// The file's bytes as they are, from its start.
-bool ReadRawBytes(int fd, std::string& bytes) {
-  char chunk[65536];
-  std::size_t got = 0;
-  for (off_t at = 0;; at += static_cast<off_t>(got)) {
-    if (!ReadAt(fd, chunk, sizeof chunk, at, got)) return false;
-    if (got == 0) return true;
-    bytes.append(chunk, got);
-  }
 }
 
 // ------------------------------------------------------------ writing out
@@ -432,7 +426,7 @@ std::optional<std::string> SettleJournal(int folder_fd, const std::string& name,
     return std::nullopt;  // none, or not this file's
   }
   std::string bytes, file_bytes;
-  if (!ReadRawBytes(journal_fd.get(), bytes) || !ReadRawBytes(fd, file_bytes)) {
+  if (!AppendFrom(journal_fd.get(), 0, bytes) || !AppendFrom(fd, 0, file_bytes)) {
     return std::nullopt;
   }
   std::optional<Journal> journal = ParseJournal(std::move(bytes));
@@ -461,17 +455,30 @@ std::optional<std::string> SettleJournal(int folder_fd, const std::string& name,
   return std::nullopt;
 }
 
-// The text that `bytes`, a file's whole content, holds.
-bool TextOfBytes(const std::string& bytes, FileText& content) {
-  UniqueFd memory(::memfd_create("journal", MFD_CLOEXEC));
-  struct stat status {};
-  return memory.valid() && WriteAt(memory.get(), bytes, 0) && ::fstat(memory.get(), &status) == 0 &&
-         ReadFileText(memory.get(), status, content);
+// The text that `bytes`, a file's whole content, holds (as ReadFileText
+// reads it from a file).
+void TextOfBytes(std::string bytes, FileText& content) {
+  content.encoding = DetectFileEncoding(std::string_view(bytes).substr(0, 2));
+  if (content.encoding == FileEncoding::kBytes) {
+    content.text = std::move(bytes);
+  } else {
+    Utf16Decoder decoder(content.encoding);
+    decoder.Decode(std::string_view(bytes).substr(2), content.text);
+    content.odd_byte = decoder.Finish(content.text);
+  }
+  content.index = IniIndex(content.text);
 }
 
 // Removes what killed writers of `name` left in the folder.
 void Sweep(int folder_fd, const std::string& name) {
   RemoveStaleReplacements(folder_fd, {name, CompanionName(name, kJournalSuffix)});
+}
+
+// The first access of a start sweeps the folder; later ones leave it to writes.
+void SweepOnce(PathState& state, int folder_fd, const std::string& name) {
+  if (state.swept) return;
+  Sweep(folder_fd, name);
+  state.swept = true;
 }
 
 // A folder that a new file was renamed into: flushed at the end of the
@@ -589,13 +596,11 @@ Outcome WriteOnce(const std::string& path, PathState& state, const WriteRequest&
       !S_ISREG(named.st_mode) || named.st_dev != status.st_dev || named.st_ino != status.st_ino) {
     return Outcome::kRetry;
   }
-  if (!state.swept && CanRead(folder.get())) {
-    Sweep(folder.get(), name);
-    state.swept = true;
-  }
+  const bool folder_readable = CanRead(folder.get());
+  if (folder_readable) SweepOnce(state, folder.get(), name);
   // A journal of a write that did not finish, under the lock: the file is
   // made whole before it is changed again.
-  if (!held_by_another && CanRead(folder.get()) &&
+  if (!held_by_another && folder_readable &&
       SettleJournal(folder.get(), name, fd.get()).has_value()) {
     return Outcome::kFailed;  // the journal's text cannot be written back
   }
@@ -607,7 +612,7 @@ Outcome WriteOnce(const std::string& path, PathState& state, const WriteRequest&
   // would part the names. Held by another or in a folder that cannot be
   // flushed, the write fails instead.
   const bool in_place = status.st_nlink > 1;
-  if (in_place && (held_by_another || !CanRead(folder.get()))) return Outcome::kFailed;
+  if (in_place && (held_by_another || !folder_readable)) return Outcome::kFailed;
 
   // The text to change: the copy's while it is the file's.
   std::optional<CachedFile> cached = std::move(state.cached);
@@ -692,10 +697,7 @@ const FileText* TextForReading(const std::string& path, PathState& state, FileTe
   UniqueFd folder = OpenFolder(FolderOf(*file));
   const std::string name = NameOf(*file);
   const bool folder_readable = folder.valid() && CanRead(folder.get());
-  if (!state.swept && folder_readable) {
-    Sweep(folder.get(), name);
-    state.swept = true;
-  }
+  if (folder_readable) SweepOnce(state, folder.get(), name);
   // A journal beside the file is settled first, under the file's lock (a
   // start that only reads makes the file whole too). A file with several
   // links is written in place, under the lock: a reader waits for such a
@@ -708,7 +710,8 @@ const FileText* TextForReading(const std::string& path, PathState& state, FileTe
     if (locked || state.lock_wait.TimeLeft()) {
       if (std::optional<std::string> bytes = SettleJournal(folder.get(), name, fd.get())) {
         if (locked) Unlock(fd.get());
-        return TextOfBytes(*bytes, scratch) ? &scratch : nullptr;
+        TextOfBytes(std::move(*bytes), scratch);
+        return &scratch;
       }
     }
   } else if (status.st_nlink > 1) {
