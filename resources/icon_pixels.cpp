@@ -77,11 +77,10 @@ Picture DecodeBitmap(const std::string& data, size_t at) {
       picture.argb[static_cast<size_t>(y) * picture.width + x] = argb;
     }
   }
-  for (int y = 0; y < picture.height; ++y) {
+  for (int y = 0; !has_alpha && y < picture.height; ++y) {
     const size_t row = mask + mask_stride * (picture.height - 1 - y);
     for (int x = 0; x < picture.width; ++x) {
       uint32_t& argb = picture.argb[static_cast<size_t>(y) * picture.width + x];
-      if (has_alpha) continue;
       if (PixelBits(data, row, x, 1)) {
         argb = 0;
       } else {

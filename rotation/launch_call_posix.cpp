@@ -1,10 +1,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,11 +37,7 @@ namespace {
 // an executable, else the desktop's opener with the text as its argument.
 std::vector<std::string> CommandFor(const std::string& command_text) {
   if (command_text.empty()) return {};
-  if (command_text.find('/') != std::string::npos) {
-    if (IsExecutableFile(command_text)) return {command_text};
-  } else if (auto program = FindOnPath(command_text)) {
-    return {*program};
-  }
+  if (auto program = ProgramNamedBy(command_text)) return {*program};
   if (auto opener = FindOnPath(kDesktopOpener)) return {*opener, command_text};
   return {};
 }

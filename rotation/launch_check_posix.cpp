@@ -1,10 +1,8 @@
 #include "rotation/launch_check_posix.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cstdlib>
 
 #include "rotation/program_lookup_posix.h"
 
@@ -32,10 +30,8 @@ bool HasUrlScheme(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> WhyLaunchCannotStart(const std::string& command_text) {
-  if (command_text.empty()) return std::nullopt;
+  if (command_text.empty() || ProgramNamedBy(command_text)) return std::nullopt;
   bool is_path = command_text.find('/') != std::string::npos;
-  if (is_path ? IsExecutableFile(command_text) : FindOnPath(command_text).has_value())
-    return std::nullopt;
   // The opener cannot open a file that is not there, whatever it is.
   if (is_path && !HasUrlScheme(command_text) && !Exists(command_text)) return "no such file";
   if (FindOnPath(kDesktopOpener)) return std::nullopt;

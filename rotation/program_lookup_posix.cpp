@@ -24,3 +24,9 @@ std::optional<std::string> FindOnPath(const std::string& name) {
     start = end + 1;
   }
 }
+
+std::optional<std::string> ProgramNamedBy(const std::string& command_text) {
+  if (command_text.find('/') == std::string::npos) return FindOnPath(command_text);
+  if (IsExecutableFile(command_text)) return command_text;
+  return std::nullopt;
+}

@@ -16,3 +16,8 @@ bool IsExecutableFile(const std::string& path);
 /// The executable a bare name stands for, searched like the shell's PATH
 /// lookup (an empty entry is the current folder); nothing when none is found.
 std::optional<std::string> FindOnPath(const std::string& name);
+
+/// The executable `command_text` names: the text itself when it has a "/"
+/// and is an executable file, else the bare name found on PATH; nothing
+/// when it names none, so that it goes to the opener.
+std::optional<std::string> ProgramNamedBy(const std::string& command_text);

@@ -5,7 +5,6 @@
 
 #include "toolkit/qt/qt_controls.h"
 #include "toolkit/qt/qt_window.h"
-#include "toolkit/spin_edit_rules.h"
 
 namespace {
 
@@ -25,9 +24,7 @@ class SpinEditAccessible : public QAccessibleWidget, public QAccessibleValueInte
     return QAccessibleWidget::interface_cast(kind);
   }
 
-  QVariant currentValue() const override {
-    return SpinValue(field_->text().toStdString(), field_->MinValue());
-  }
+  QVariant currentValue() const override { return field_->Value(); }
   /// As if the user had typed the number: the core sees a change of the text.
   void setCurrentValue(const QVariant& value) override {
     field_->setText(QString::number(value.toInt()));

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLocale>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "toolkit/qt/qt_pictures.h"
 #include "toolkit/qt/qt_window.h"
@@ -76,9 +77,7 @@ void QtBackend::MinimizeApplication() {
 void QtBackend::RestoreApplication(QtWindow& restored) {
   std::vector<QPointer<QWidget>> taken = std::move(minimized_with_application_);
   minimized_with_application_.clear();
-  bool was_taken = false;
-  for (const QPointer<QWidget>& widget : taken) was_taken = was_taken || widget == &restored;
-  if (!was_taken) return;
+  if (std::find(taken.begin(), taken.end(), &restored) == taken.end()) return;
   for (const QPointer<QWidget>& widget : taken) {
     auto* window = dynamic_cast<QtWindow*>(widget.data());
     if (window && window != &restored && window->isVisible()) window->ComeBackFromMinimized();

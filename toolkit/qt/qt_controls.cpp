@@ -95,10 +95,12 @@ QtSpinEdit::QtSpinEdit(QWidget* window, const ControlParams& params, ControlEven
   RegisterAccessibleSpinEdit(*this);
   connect(this, &QLineEdit::textChanged, this, [this] {
     if (!QAccessible::isActive()) return;
-    QAccessibleValueChangeEvent change(this, SpinValue(text().toStdString(), min_value_));
+    QAccessibleValueChangeEvent change(this, Value());
     QAccessible::updateAccessibility(&change);
   });
 }
+
+int QtSpinEdit::Value() const { return SpinValue(text().toStdString(), min_value_); }
 
 QToolButton* QtSpinEdit::MakeButton(const char* picture, const char* name, Qt::ArrowType fallback,
                                     int delta) {

@@ -52,6 +52,8 @@ class QtSpinEdit : public QtEdit {
   QToolButton* DownButton() const { return down_; }
   int MinValue() const { return min_value_; }
   int MaxValue() const { return max_value_; }
+  /// The count as the count rules read the text.
+  int Value() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
