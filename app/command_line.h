@@ -7,17 +7,23 @@
 #include <vector>
 
 enum class LauncherMode {
-  kStart,       // no option: the daily launch decision, as always
-  kSetup,       // --setup: the New User window with the saved programs
-  kStatus,      // --status: the rotation, as text for people
-  kStatusJson,  // --status --json: the same, for scripts
-  kHelp,        // --help
-  kVersion,     // --version
+  kStart,         // no option: the daily launch decision, as always
+  kSetup,         // --setup: the New User window with the saved programs
+  kStatus,        // --status: the rotation, as text for people
+  kStatusJson,    // --status --json: the same, for scripts
+  kHelp,          // --help
+  kVersion,       // --version
+  kAutostartOn,   // --autostart on: start this executable at login
+  kAutostartOff,  // --autostart off: no longer
+  kUsageError,    // an option recognised, with a value it does not take
 };
 
 /// The mode that `arguments` (without the program's name) ask for: the first
-/// option recognised decides; --json counts only beside --status.
-LauncherMode ParseCommandLine(const std::vector<std::string>& arguments);
+/// option recognised decides; --json counts only beside --status; --autostart
+/// takes the argument after it. With kUsageError, `error` (where given) gets
+/// one line that says what is wrong.
+LauncherMode ParseCommandLine(const std::vector<std::string>& arguments,
+                              std::string* error = nullptr);
 
 /// What --help prints.
 std::string HelpText();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/UnitMain.h"
+#include "app/autostart.h"
 #include "app/change_programs.h"
 #include "app/command_line.h"
 #include "app/launch_notice.h"
@@ -41,30 +42,51 @@ void CommitSettings(const SettingsAccess& settings) {
 
 // The options that answer with text need no window, nor a display.
 bool AnswersWithText(LauncherMode mode) {
-  return mode == LauncherMode::kHelp || mode == LauncherMode::kVersion ||
-         mode == LauncherMode::kStatus || mode == LauncherMode::kStatusJson;
+  return mode != LauncherMode::kStart && mode != LauncherMode::kSetup;
 }
 
-void AnswerWithText(LauncherMode mode) {
-  if (mode == LauncherMode::kHelp) return ShowToUser(HelpText(), kTitle);
-  if (mode == LauncherMode::kVersion) return ShowToUser(VersionText(), kTitle);
+// Turns the start at login on or off; the settings file is not touched.
+int AnswerAutostart(bool on) {
+  const AutostartAnswer answer = TurnAutostart(*SystemAutostartPlace(), on);
+  if (answer.exit_code == 0) {
+    ShowToUser(answer.text + "\n", kTitle);
+  } else {
+    ShowErrorToUser(answer.text + "\n", kTitle);
+  }
+  return answer.exit_code;
+}
+
+// The exit code of the answer.
+int AnswerWithText(LauncherMode mode, const std::string& usage_error) {
+  if (mode == LauncherMode::kUsageError) {
+    ShowErrorToUser(usage_error, kTitle);
+    return 2;
+  }
+  if (mode == LauncherMode::kAutostartOn || mode == LauncherMode::kAutostartOff) {
+    return AnswerAutostart(mode == LauncherMode::kAutostartOn);
+  }
+  if (mode == LauncherMode::kHelp || mode == LauncherMode::kVersion) {
+    ShowToUser(mode == LauncherMode::kHelp ? HelpText() : VersionText(), kTitle);
+    return 0;
+  }
   const DateFormatSettings date_format = LoadDateFormatSettings();
   const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
   const std::string path = SettingsFilePath();
   const RotationStatus status = ReadRotationStatus(path, context);
-  ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, date_format)
-                                           : StatusJson(status, path, date_format),
+  const AutostartState login_start = ReadAutostartState(*SystemAutostartPlace());
+  ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, date_format, login_start)
+                                           : StatusJson(status, path, date_format, login_start),
              kTitle);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const LauncherMode mode = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (AnswersWithText(mode)) {
-    AnswerWithText(mode);
-    return 0;
-  }
+  std::string usage_error;
+  const LauncherMode mode =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &usage_error);
+  if (AnswersWithText(mode)) return AnswerWithText(mode, usage_error);
 
   std::unique_ptr<Backend> backend;
   try {

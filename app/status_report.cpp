@@ -132,10 +132,34 @@ std::string DateText(const RotationStatus& status, const DateFormatSettings& for
   return text + " (neither today nor tomorrow: the next start takes it as today)";
 }
 
+std::string LoginStartText(const AutostartState& login) {
+  switch (login.start) {
+    case LoginStart::kOn:
+      return "on, from " + Shown(login.entry_path);
+    case LoginStart::kOff:
+      return "off (--autostart on turns it on)";
+    case LoginStart::kSwitchedOff:
+      return "off, switched off in " + Shown(login.entry_path) + " (--autostart on turns it on)";
+    case LoginStart::kOther:
+      return "off for this launcher: " + Shown(login.entry_path) +
+             (login.program.empty() ? " starts no program" : " starts " + Quoted(login.program));
+    case LoginStart::kUnknown:
+      break;
+  }
+  return "unknown (" + Shown(login.problem) + ")";
+}
+
+std::string LoginStartJson(const AutostartState& login) {
+  bool has_entry = login.start != LoginStart::kOff && login.start != LoginStart::kUnknown;
+  return std::string("{\"on\":") + (login.start == LoginStart::kOn ? "true" : "false") +
+         ",\"entry\":" + (has_entry ? JsonString(login.entry_path) : "null") +
+         ",\"starts\":" + (has_entry ? JsonString(login.program) : "null") + "}";
+}
+
 }  // namespace
 
 std::string StatusText(const RotationStatus& status, const std::string& settings_path,
-                       const DateFormatSettings& format) {
+                       const DateFormatSettings& format, const AutostartState& login_start) {
   std::string text = "Settings file: " + Shown(settings_path) + "\n";
   if (status.next_start.opens_setup) {
     text += "Setup is still due: no programs have been chosen yet.\n";
@@ -156,11 +180,12 @@ std::string StatusText(const RotationStatus& status, const std::string& settings
   text += "Next launch date: " + DateText(status, format) + "\n";
   text += "Next start: " + StartText(status.next_start) + "\n";
   text += "First start of the next day, after it: " + StartText(status.next_day_first_start) + "\n";
+  text += "Start at login: " + LoginStartText(login_start) + "\n";
   return text;
 }
 
 std::string StatusJson(const RotationStatus& status, const std::string& settings_path,
-                       const DateFormatSettings& format) {
+                       const DateFormatSettings& format, const AutostartState& login_start) {
   std::string programs;
   for (const std::string& program : status.programs) {
     AppendListed(programs, ",", JsonString(program));
@@ -176,5 +201,6 @@ std::string StatusJson(const RotationStatus& status, const std::string& settings
          ",\"next_launch_date\":" + next_date +
          ",\"today\":" + JsonString(WriteShortDate(status.today, format)) +
          ",\"next_start\":" + JsonStart(status.next_start) +
-         ",\"next_day_first_start\":" + JsonStart(status.next_day_first_start) + "}\n";
+         ",\"next_day_first_start\":" + JsonStart(status.next_day_first_start) +
+         ",\"start_at_login\":" + LoginStartJson(login_start) + "}\n";
 }

@@ -2,7 +2,15 @@
 
 #include "app/user_output.h"
 
-void ShowToUser(const std::string& text, const std::string&) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+namespace {
+
+void WriteTo(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
+
+}  // namespace
+
+void ShowToUser(const std::string& text, const std::string&) { WriteTo(stdout, text); }
+
+void ShowErrorToUser(const std::string& text, const std::string&) { WriteTo(stderr, text); }

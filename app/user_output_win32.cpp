@@ -21,11 +21,9 @@ std::string WithCrLf(const std::string& text) {
   return converted;
 }
 
-}  // namespace
-
-void ShowToUser(const std::string& text, const std::string& title) {
+void Show(DWORD standard_handle, const std::string& text, const std::string& title, UINT icon) {
   // A GUI program gets standard handles only when its starter passed them.
-  if (WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), text)) return;
+  if (WriteAll(GetStdHandle(standard_handle), text)) return;
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
     HANDLE console =
         CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -34,5 +32,15 @@ void ShowToUser(const std::string& text, const std::string& title) {
     FreeConsole();
     if (written) return;
   }
-  MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
+  MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | icon);
+}
+
+}  // namespace
+
+void ShowToUser(const std::string& text, const std::string& title) {
+  Show(STD_OUTPUT_HANDLE, text, title, MB_ICONINFORMATION);
+}
+
+void ShowErrorToUser(const std::string& text, const std::string& title) {
+  Show(STD_ERROR_HANDLE, text, title, MB_ICONERROR);
 }

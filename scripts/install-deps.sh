@@ -35,11 +35,12 @@ test_packages=(
   locales e2fsprogs
   # The desktop tests: a window manager, input and screenshots on X, text
   # read back from pixels, a headless Wayland compositor, desktop entry
-  # checks, window properties (xprop), and the other sans face of a stock
-  # desktop; the X protocol library for a stand-in clipboard manager.
+  # checks and a desktop entry started as a desktop starts it (gio launch),
+  # window properties (xprop), and the other sans face of a stock desktop;
+  # the X protocol library for a stand-in clipboard manager.
   openbox xdotool x11-apps x11-utils tesseract-ocr tesseract-ocr-eng libxcb1-dev
   weston
-  desktop-file-utils
+  desktop-file-utils libglib2.0-bin
   # A private session bus for the test of the notification of a launch that
   # cannot start, and for the screen reader's view: AT-SPI on that bus, read
   # with the system's Python.

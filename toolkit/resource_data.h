@@ -1,7 +1,8 @@
 #pragma once
 // Data resources embedded in the executable, by name: the window layouts
 // (TFRMMAIN, TFRMNEWUSER) and the pictures (MAINICON as .ico bytes; BBOK,
-// BBCANCEL, SPINUP, SPINDOWN as .bmp file bytes). Linux embeds the files of
+// BBCANCEL, SPINUP, SPINDOWN as .bmp file bytes; on Linux also the desktop
+// entry, tolvane-loader). Linux embeds the files of
 // resources/ through a generated source (resource_data_posix.cpp); Windows
 // keeps them as resources of the executable (resource_data_win32.cpp, where
 // the layouts at least are RCDATA).
