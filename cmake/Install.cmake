@@ -11,7 +11,8 @@
 #   tolvane-loader-<version>-linux.tar.gz  the launcher, install.sh (what `make install`
 #                                          does, from the archive's folder), the desktop
 #                                          entry, icons/hicolor/<size>/apps/, README.md
-#   tolvane-loader-<version>-win32.zip     tolvane-loader.exe, README.md
+#   tolvane-loader-<version>-win32.zip     tolvane-loader.exe, README.txt (CR LF line
+#                                          ends, as Notepad shows them)
 
 set(TOLVANE_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
 
@@ -36,7 +37,10 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_GENERATOR ZIP)
   install(TARGETS tolvane-loader RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.md.in README-archive.md @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.md.in README-archive.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  set(readme README.txt)
+  set(configured_readme README-archive.txt)
 else()
   set(CPACK_SYSTEM_NAME linux)
   set(CPACK_GENERATOR TGZ)
@@ -58,8 +62,10 @@ else()
   install(FILES ${TOLVANE_RESOURCES}/icons/tolvane-loader.svg DESTINATION icons/hicolor/scalable/apps
           COMPONENT archive EXCLUDE_FROM_ALL)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README-linux.md.in README-archive.md @ONLY)
+  set(readme README.md)
+  set(configured_readme README-archive.md)
 endif()
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README-archive.md DESTINATION . RENAME README.md
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${configured_readme} DESTINATION . RENAME ${readme}
         COMPONENT archive EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME tolvane-loader)

@@ -8,6 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h:
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <functional>
 #include <optional>
@@ -339,6 +344,155 @@ TEST_F(CommandLineStart, AnUnknownArgumentStartsAsWithout) {
   EXPECT_EQ(Launched(), std::vector<std::string>{recorders_[1]});
   EXPECT_EQ(Setting("Next", "Program"), "2");
   EXPECT_EQ(Setting("today", "program"), recorders_[1]);
+}
+
+// ---------------------------------------------------- --autostart on|off
+
+// The user's Startup folder, as the shell names it.
+std::wstring StartupFolder() {
+  wchar_t* folder = nullptr;
+  std::wstring path;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &folder))) {
+    path = folder;
+  }
+  CoTaskMemFree(folder);
+  return path;
+}
+
+std::string Narrow(const std::wstring& text) {
+  char buffer[2048];
+  int length =
+      WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length - 1)) : std::string();
+}
+
+struct ShortcutTarget {
+  std::string path;
+  std::string folder;  // the working folder
+  std::string arguments;
+};
+
+/// What a shortcut file starts, read back through the shell's link object;
+/// nothing when it cannot be loaded.
+std::optional<ShortcutTarget> ReadShortcut(const std::wstring& file) {
+  IShellLinkW* link = nullptr;
+  IPersistFile* persist = nullptr;
+  std::optional<ShortcutTarget> target;
+  wchar_t path[MAX_PATH] = L"", folder[MAX_PATH] = L"", arguments[MAX_PATH] = L"";
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(persist->Load(file.c_str(), STGM_READ)) &&
+      SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)) &&
+      SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH)) &&
+      SUCCEEDED(link->GetArguments(arguments, MAX_PATH))) {
+    target = ShortcutTarget{Narrow(path), Narrow(folder), Narrow(arguments)};
+  }
+  if (persist) persist->Release();
+  if (link) link->Release();
+  return target;
+}
+
+/// A shortcut to `program`, made as a user's drag into the folder makes it.
+bool MakeShortcut(const std::wstring& file, const std::wstring& program) {
+  IShellLinkW* link = nullptr;
+  IPersistFile* persist = nullptr;
+  bool made =
+      SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->SetPath(program.c_str())) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(persist->Save(file.c_str(), TRUE));
+  if (persist) persist->Release();
+  if (link) link->Release();
+  return made;
+}
+
+std::wstring Wide(const std::string& text) {
+  wchar_t buffer[2048];
+  int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer, 2048);
+  return length > 0 ? std::wstring(buffer, static_cast<size_t>(length - 1)) : std::wstring();
+}
+
+class AutostartShortcut : public CommandLineStart {
+ protected:
+  void SetUp() override {
+    CommandLineStart::SetUp();
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    ASSERT_FALSE(startup_.empty());
+    DeleteFileW(shortcut_.c_str());  // what an earlier run may have left
+  }
+  void TearDown() override {
+    DeleteFileW(shortcut_.c_str());
+    CoUninitialize();
+    CommandLineStart::TearDown();
+  }
+  bool ShortcutExists() { return GetFileAttributesW(shortcut_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  std::wstring startup_ = StartupFolder();
+  std::wstring shortcut_ = startup_ + L"\\Tolvane Loader.lnk";
+  std::string shortcut_name_ = Narrow(shortcut_);
+};
+
+TEST_F(AutostartShortcut, OnMakesAShortcutToThisLauncherAndOffRemovesIt) {
+  Answered on = RunForOutput("--autostart on");
+  EXPECT_EQ(on.exit_code, DWORD{0});
+  EXPECT_EQ(on.output, "Tolvane Loader starts at login from now on: " + shortcut_name_ +
+                           " starts " + loader_ + "\n");
+  ASSERT_TRUE(ShortcutExists());
+  std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, target->path.c_str(), -1,
+                           loader_.c_str(), -1),
+            CSTR_EQUAL)
+      << target->path;
+  EXPECT_EQ(target->folder, folder_.path().string()) << "it starts in its own folder";
+  EXPECT_EQ(target->arguments, "");
+  Answered status = RunForOutput("--status");
+  EXPECT_THAT(status.output, HasSubstr("\nStart at login: on, from " + shortcut_name_ + "\n"));
+  Answered json = RunForOutput("--status --json");
+  EXPECT_THAT(json.output, HasSubstr(",\"start_at_login\":{\"on\":true,"));
+
+  Answered again = RunForOutput("--autostart on");
+  EXPECT_EQ(again.exit_code, DWORD{0});
+  EXPECT_EQ(again.output, "Tolvane Loader already starts at login: " + shortcut_name_ + "\n");
+
+  Answered off = RunForOutput("--autostart off");
+  EXPECT_EQ(off.exit_code, DWORD{0});
+  EXPECT_EQ(off.output,
+            "Tolvane Loader no longer starts at login: " + shortcut_name_ + " removed\n");
+  EXPECT_FALSE(ShortcutExists());
+  EXPECT_THAT(RunForOutput("--status").output,
+              HasSubstr("\nStart at login: off (--autostart on turns it on)\n"));
+  Answered none = RunForOutput("--autostart off");
+  EXPECT_EQ(none.exit_code, DWORD{0});
+  EXPECT_THAT(none.output, HasSubstr("does not start at login: there is no "));
+  EXPECT_EQ(GetFileAttributesA(settings_.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the settings file is never touched";
+}
+
+TEST_F(AutostartShortcut, AnotherProgramsShortcutIsLeftAsItIs) {
+  ASSERT_TRUE(MakeShortcut(shortcut_, Wide(recorders_[0])));
+  Answered on = RunForOutput("--autostart on");
+  EXPECT_EQ(on.exit_code, DWORD{1});
+  EXPECT_THAT(on.output, HasSubstr("tolvane-loader: " + shortcut_name_ + " starts \""));
+  EXPECT_THAT(on.output, HasSubstr("not this launcher"));
+  Answered off = RunForOutput("--autostart off");
+  EXPECT_EQ(off.exit_code, DWORD{0});
+  EXPECT_THAT(off.output, HasSubstr("and is left as it is"));
+  std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, target->path.c_str(), -1,
+                           recorders_[0].c_str(), -1),
+            CSTR_EQUAL)
+      << target->path;
+}
+
+TEST_F(AutostartShortcut, AValueItDoesNotTakeIsOneLineAndExitCodeTwo) {
+  Answered answer = RunForOutput("--autostart maybe");
+  EXPECT_EQ(answer.exit_code, DWORD{2});
+  EXPECT_EQ(answer.output, "tolvane-loader: --autostart takes on or off, not \"maybe\"\n");
+  EXPECT_FALSE(ShortcutExists());
 }
 
 }  // namespace

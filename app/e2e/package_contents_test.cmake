@@ -2,7 +2,8 @@
 # it and checks what it holds: one archive named with the version, every
 # file named here and nothing else, under one top folder named like the
 # archive, a launcher that is a stripped executable, a README for users of
-# that platform with nothing of the build tree or the tests in it, and on
+# that platform (Windows: README.txt, with CR LF line ends) that names the
+# options they have and nothing of the build tree or the tests, and on
 # Linux an install.sh to run, a valid desktop entry and the icon at every
 # size, each picture as large as its folder says.
 #   cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<folder>
@@ -22,12 +23,14 @@ endif()
 set(ARCHIVE "tolvane-loader-${VERSION}-${SYSTEM}")
 if(SYSTEM STREQUAL "win32")
   set(archive "${WORK}/${ARCHIVE}.zip")
-  set(expected tolvane-loader.exe README.md)
+  set(readme README.txt)  # as Notepad opens it
+  set(expected tolvane-loader.exe ${readme})
   set(platform Windows)
 else()
   set(archive "${WORK}/${ARCHIVE}.tar.gz")
+  set(readme README.md)
   set(icon_sizes 16 24 32 48 64 128 256)
-  set(expected tolvane-loader install.sh tolvane-loader.desktop README.md
+  set(expected tolvane-loader install.sh tolvane-loader.desktop ${readme}
                icons/hicolor/scalable/apps/tolvane-loader.svg)
   foreach(size IN LISTS icon_sizes)
     list(APPEND expected icons/hicolor/${size}x${size}/apps/tolvane-loader.png)
@@ -68,15 +71,42 @@ file(MAKE_DIRECTORY "${unpacked}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}" WORKING_DIRECTORY "${unpacked}")
 set(top "${unpacked}/${ARCHIVE}")
 
-# The README is the one for users of this platform, of this version.
-file(READ "${top}/README.md" readme)
-if(NOT readme MATCHES "^# Tolvane Loader ${VERSION} for ${platform}\n")
-  message(FATAL_ERROR "README.md is not the ${platform} user's README of ${VERSION}:\n${readme}")
+# The README is the one for users of this platform, of this version, with
+# the line ends of the platform's own text files (Windows: CR LF
+# throughout); it names the options a user of the archive has.
+# (file(READ) as text leaves out every CR: the line ends are read as bytes.)
+file(READ "${top}/${readme}" readme_text)
+file(READ "${top}/${readme}" readme_hex HEX)
+string(REGEX MATCHALL ".." readme_bytes "${readme_hex}")
+set(previous "")
+set(crlf 0)
+set(other 0)  # a bare LF or CR
+foreach(byte IN LISTS readme_bytes)
+  if(byte STREQUAL "0a" AND previous STREQUAL "0d")
+    math(EXPR crlf "${crlf} + 1")
+  elseif(byte STREQUAL "0a" OR previous STREQUAL "0d")
+    math(EXPR other "${other} + 1")
+  endif()
+  set(previous "${byte}")
+endforeach()
+if(SYSTEM STREQUAL "win32" AND (crlf EQUAL 0 OR other GREATER 0))
+  message(FATAL_ERROR "${readme}: ${crlf} CR LF and ${other} other line ends; CR LF only, please")
+elseif(NOT SYSTEM STREQUAL "win32" AND (crlf GREATER 0 OR other EQUAL 0))
+  message(FATAL_ERROR "${readme}: ${crlf} CR LF and ${other} LF line ends; LF only, please")
+endif()
+if(NOT readme_text MATCHES "^# Tolvane Loader ${VERSION} for ${platform}\n")
+  message(FATAL_ERROR "${readme} is not the ${platform} user's README of ${VERSION}:\n${readme_text}")
 endif()
 foreach(developer_word "make " "cmake" "ctest" "build/" "_test" "googletest" "@")
-  string(FIND "${readme}" "${developer_word}" at)
+  string(FIND "${readme_text}" "${developer_word}" at)
   if(NOT at EQUAL -1)
-    message(FATAL_ERROR "the archive's README.md speaks of \"${developer_word}\"")
+    message(FATAL_ERROR "the archive's ${readme} speaks of \"${developer_word}\"")
+  endif()
+endforeach()
+foreach(option "--setup" "--status" "--autostart on" "--autostart off")
+  string(FIND "${readme_text}" "${option}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the archive's ${readme} does not name ${option}")
   endif()
 endforeach()
 if(SYSTEM STREQUAL "win32")
