@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -285,8 +287,12 @@ TEST_F(AutostartTest, AnEntrySwitchedOffInItIsOffAndOnSwitchesItOnAgain) {
   switched_off.insert(switched_off.find('\n') + 1, "X-GNOME-Autostart-enabled=false\n");
   TempDir::WriteFile(entry, switched_off);
   EXPECT_THAT(Status(), HasSubstr("\nStart at login: off, switched off in " + entry));
+  // A reader that has the old entry open, as a session starting up may
+  // have, reads it whole: the new one takes its name in one step.
+  std::ifstream reader(entry, std::ios::binary);
   ASSERT_EQ(Run({"--autostart", "on"}).exit_code, 0);
   EXPECT_TRUE(TempDir::ReadFile(entry) == written);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(reader), {}) == switched_off);
   EXPECT_THAT(Status(), HasSubstr("\nStart at login: on, from "));
 }
 

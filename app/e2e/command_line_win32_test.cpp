@@ -2,7 +2,8 @@
 // its own with the launcher and recorder programs to launch: what --status
 // forecasts is what the next start really launches; --setup shows the saved
 // programs and keeps the next launch date; --version answers on standard
-// output; an unknown argument changes nothing. Dates are the real ones; the
+// output; an unknown argument changes nothing; --autostart makes and removes
+// the shortcut in the Startup folder. Dates are the real ones; the
 // tests write none themselves.
 
 #include <gmock/gmock.h>
