@@ -111,8 +111,9 @@ class XdgAutostartPlace : public AutostartPlace {
     fs::create_directories(folder, error);
     if (error) throw AutostartError("cannot make the folder " + folder + ": " + error.message());
     UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder_fd.valid())
+    if (!folder_fd.valid()) {
       throw AutostartError("cannot write " + path + ": " + SystemError(errno));
+    }
     std::optional<ReplacementFile> file =
         ReplacementFile::Create(folder_fd.get(), kEntryName, 0644);
     if (!file || !WriteAll(file->fd(), text) || !file->Flush() || !file->ReplaceName()) {
