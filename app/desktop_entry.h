@@ -2,7 +2,7 @@
 // The launcher's desktop entry (resources/tolvane-loader.desktop) made to
 // start one executable by its full path, and the parts of an entry that
 // tell which program it starts and whether it is switched off. The Exec=
-// rules are those of the Desktop Entry Specification: an argument with a
+// rules are freedesktop.org's rules for desktop entries: an argument with a
 // reserved character is quoted, "%" is written "%%", and the value is then
 // escaped as a string.
 
