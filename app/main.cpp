@@ -15,6 +15,7 @@
 #include "app/status_report.h"
 #include "app/user_output.h"
 #include "rotation/decision_guard.h"
+#include "rotation/launch_call.h"
 #include "rotation/rotation_status.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
@@ -51,7 +52,7 @@ void AnswerWithText(LauncherMode mode) {
   const DateFormatSettings date_format = LoadDateFormatSettings();
   const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
   const std::string path = SettingsFilePath();
-  const RotationStatus status = ReadRotationStatus(path, context);
+  const RotationStatus status = ReadRotationStatus(path, context, WhyLaunchCannotStart);
   ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, date_format)
                                            : StatusJson(status, path, date_format),
              kTitle);
