@@ -54,7 +54,7 @@ std::vector<JsonCase> Cases() {
   }
   cases.push_back({"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", U"\u00e9\u20ac\U0001F600"});
   cases.push_back({"\"\\/\x7f", U"\"\\/\x7f"});
-  cases.push_back({"\xe2\x82", U"\uFFFD"});       // cut short
+  cases.push_back({"\xe2\x82", U"\uFFFD"});        // cut short
   cases.push_back({"\xc0\xaf", U"\uFFFD\uFFFD"});  // an overlong form
   cases.push_back({std::string("\0\x1f\n\r", 4), {0, 0x1f, 0x0a, 0x0d}});
   return cases;

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -424,6 +425,38 @@ class LaunchNoticeTest : public CommandLineTest {
         << TempDir::ReadFile(folder.File("service-output"));
   }
 
+  /// A session bus of its own on which the stand-in notification service is
+  /// only activatable: the bus starts it for a message that asks for it.
+  void StartBusWithAnActivatableService() {
+    const std::string services = folder.File("services");
+    fs::create_directories(services);
+    // An activated service learns the bus's address as DBUS_STARTER_ADDRESS.
+    TempDir::WriteFile(
+        services + "/org.freedesktop.Notifications.service",
+        "[D-BUS Service]\nName=org.freedesktop.Notifications\n"
+        "Exec=/bin/sh -c 'DBUS_SESSION_BUS_ADDRESS=$DBUS_STARTER_ADDRESS exec \"$0\" "
+        "\"$1\"' " TOLVANE_NOTIFICATION_SERVICE " " +
+            notifications + "\n");
+    const std::string config = folder.File("bus.conf");
+    TempDir::WriteFile(config,
+                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                       "busconfig.dtd\">\n<busconfig><type>session</type>"
+                       "<listen>unix:tmpdir=/tmp</listen><servicedir>" +
+                           services +
+                           "</servicedir><policy context=\"default\"><allow "
+                           "send_destination=\"*\" eavesdrop=\"true\"/><allow "
+                           "eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    std::string address_file = folder.File("bus-address");
+    bus_ = std::make_unique<Background>(
+        std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork",
+                                 "--nopidfile", "--print-address=1"},
+        LauncherEnvironmentWithoutDisplay(), address_file);
+    ASSERT_TRUE(WaitFor([&] { return !Lines(TempDir::ReadFile(address_file)).empty(); }))
+        << TempDir::ReadFile(address_file);
+    address_ = "DBUS_SESSION_BUS_ADDRESS=" + Lines(TempDir::ReadFile(address_file))[0];
+  }
+
   std::string notifications = folder.File("notifications.txt");
   std::string address_;
   std::unique_ptr<Background> bus_;
@@ -540,6 +573,30 @@ TEST_F(LaunchNoticeTest, ANotificationServiceThatNeverAnswersDoesNotHoldTheStart
   ASSERT_EQ(asked.size(), 2u) << "the service was asked, and did not answer";
   EXPECT_THAT(asked[1], StartsWith("asked|Tolvane Loader|"));
   EXPECT_EQ(Setting("Next", "Date"), kTomorrow);
+}
+
+TEST_F(LaunchNoticeTest, AServiceThatIsOnlyActivatableIsNotStartedForTheNotice) {
+  StartBusWithAnActivatableService();
+  WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + folder.File("gone/mail") + "\n");
+  Outcome start = Run({}, kDay, "", {address_});
+  EXPECT_EQ(start.exit_code, 0) << start.errors;
+  EXPECT_THAT(LaunchersOwnLines(start.errors), StartsWith("tolvane-loader: cannot start \""));
+
+  // Started now, by a message that asks for it, the service has nothing
+  // queued from the launcher: it answers this message and logs nothing else.
+  std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
+  environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                   [](const std::string& variable) {
+                                     return variable.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0;
+                                   }),
+                    environment.end());
+  environment.push_back(address_);
+  Outcome asked =
+      Spawn({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.Notifications",
+             "/org/freedesktop/Notifications", "org.freedesktop.Notifications.GetCapabilities"},
+            environment);
+  ASSERT_EQ(asked.exit_code, 0) << asked.errors << "\nthe bus could not start the service";
+  EXPECT_EQ(TempDir::ReadFile(notifications), "ready\n");
 }
 
 TEST_F(LaunchNoticeTest, WithoutASessionBusTheLineStillComesAndTheStartEndsAsBefore) {
