@@ -569,9 +569,10 @@ TEST_F(LaunchNoticeTest, ANotificationServiceThatNeverAnswersDoesNotHoldTheStart
   Outcome start = Run({}, kDay, "", {address_});
   EXPECT_EQ(start.exit_code, 0) << "the launcher ended by itself\n" << start.errors;
   EXPECT_THAT(LaunchersOwnLines(start.errors), StartsWith("tolvane-loader: cannot start \""));
-  std::vector<std::string> asked = Lines(TempDir::ReadFile(notifications));
-  ASSERT_EQ(asked.size(), 2u) << "the service was asked, and did not answer";
-  EXPECT_THAT(asked[1], StartsWith("asked|Tolvane Loader|"));
+  // The service has the message, which it never answers.
+  ASSERT_TRUE(WaitFor([&] { return Lines(TempDir::ReadFile(notifications)).size() == 2; }))
+      << TempDir::ReadFile(notifications);
+  EXPECT_THAT(Lines(TempDir::ReadFile(notifications))[1], StartsWith("asked|Tolvane Loader|"));
   EXPECT_EQ(Setting("Next", "Date"), kTomorrow);
 }
 
