@@ -13,7 +13,8 @@ class TfrmMain : public TForm {
  public:
   using LaunchFunction = std::function<void(const std::string& command_text)>;
 
-  /// `launch` carries out the launch call (LaunchCall in the launcher);
+  /// `launch` carries out the launch call (LaunchCallWithNotice in the
+  /// launcher: the launch call, and a notice where it cannot start);
   /// `guard` keeps other starts out of the decision while it runs
   /// (SystemDecisionGuard in the launcher).
   TfrmMain(TApplication& application, const SettingsAccess& settings, LaunchFunction launch,

@@ -5,6 +5,7 @@
 #include "app/launch_notice.h"
 
 /// Sends to the service where one runs on the session bus; with no session
-/// bus, or no service on it, it does nothing. It waits for the service's
-/// answer, which comes at once, at most a second, never for the user.
+/// bus, or no service running on it, it does nothing, and starts none. It
+/// waits for one answer, which comes at once, at most a second in all,
+/// never for the user.
 DesktopNotifier& SessionBusNotifier();

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kService = "org.freedesktop.Notifications";
-// The service answers at once; this bounds a service that hangs.
+// The service answers at once; this bounds the whole wait for one that hangs.
 constexpr int kReplyTimeoutMs = 1000;
 
 // Only a bus that is there: with no address, the D-Bus library would start
@@ -31,24 +31,16 @@ class SessionBus : public DesktopNotifier {
     if (!SessionBusIsNamed()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    // A service that is only activatable would be started for this message:
-    // only one that runs is asked.
-    QDBusMessage running =
-        bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner")
-                     << QString(kService),
-                 QDBus::Block, kReplyTimeoutMs);
-    if (running.type() != QDBusMessage::ReplyMessage || running.arguments().isEmpty() ||
-        !running.arguments().first().toBool()) {
-      return;
-    }
     QDBusMessage notify = QDBusMessage::createMethodCall(kService, "/org/freedesktop/Notifications",
                                                          kService, "Notify");
+    // A service that is only activatable is not started for this message:
+    // where none runs, the bus answers at once that there is none.
+    notify.setAutoStartService(false);
     notify << QString("Tolvane Loader") << 0u << QString("tolvane-loader")
            << QString::fromUtf8(summary) << QString::fromUtf8(body) << QStringList()
            << QVariantMap() << -1;
-    // Waiting for the answer makes sure the message has left before the
-    // launcher ends, which it does right after.
+    // One call, so one wait: the answer makes sure the message has left
+    // before the launcher ends, which it does right after.
     bus.call(notify, QDBus::Block, kReplyTimeoutMs);
   }
 };

@@ -19,7 +19,7 @@ class DesktopNotifier {
 };
 
 /// The line and the notification for `command_text`, which cannot start for
-/// `reason` (launch_check_posix.h).
+/// `reason`, the answer of the launch call (launch_call.h).
 void TellLaunchCannotStart(const std::string& command_text, const std::string& reason,
                            std::ostream& errors, DesktopNotifier& notifier);
 

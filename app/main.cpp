@@ -16,6 +16,7 @@
 #include "app/status_report.h"
 #include "app/user_output.h"
 #include "rotation/decision_guard.h"
+#include "rotation/launch_call.h"
 #include "rotation/rotation_status.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
@@ -72,7 +73,7 @@ int AnswerWithText(LauncherMode mode, const std::string& usage_error) {
   const DateFormatSettings date_format = LoadDateFormatSettings();
   const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
   const std::string path = SettingsFilePath();
-  const RotationStatus status = ReadRotationStatus(path, context);
+  const RotationStatus status = ReadRotationStatus(path, context, WhyLaunchCannotStart);
   const AutostartState login_start = ReadAutostartState(*SystemAutostartPlace());
   ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, date_format, login_start)
                                            : StatusJson(status, path, date_format, login_start),

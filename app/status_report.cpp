@@ -1,8 +1,10 @@
 #include "app/status_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "settings/short_date.h"
+#include "settings/text_encoding.h"
 
 namespace {
 
@@ -37,78 +39,70 @@ void AppendListed(std::string& list, const char* separator, const std::string& i
   list += item;
 }
 
-// The length of the UTF-8 sequence at `at`, or 0 when none starts there
-// (a stray byte, an overlong form, a surrogate, a value above U+10FFFF).
-size_t Utf8SequenceLength(const std::string& text, size_t at) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
+// A JSON string; every byte that belongs to no UTF-8 character is
+// replaced first, so that any text gives valid JSON.
 std::string JsonString(const std::string& text) {
   std::string json = "\"";
-  for (size_t at = 0; at < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[at]);
-    size_t length = Utf8SequenceLength(text, at);
-    if (length == 0) {
-      json += "\\ufffd";
-      ++at;
-      continue;
-    }
+  for (char c : ValidUtf8(text)) {
     if (c == '"' || c == '\\') {
       json += '\\';
-      json += static_cast<char>(c);
-    } else if (c < 0x20) {
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
       json += escaped;
     } else {
-      json.append(text, at, length);
+      json += c;
     }
-    at += length;
   }
   return json + "\"";
 }
 
+// The launches that start or open something, with why each cannot start:
+// the empty text starts nothing and is not listed.
 std::string JsonStart(const StartForecast& start) {
   std::string launches;
-  for (const std::string& command : start.launches) {
-    AppendListed(launches, ",", JsonString(command));
+  std::string cannot_start;
+  for (const ForecastLaunch& launch : start.launches) {
+    if (launch.command_text.empty()) continue;
+    AppendListed(launches, ",", JsonString(launch.command_text));
+    AppendListed(cannot_start, ",",
+                 launch.cannot_start ? JsonString(*launch.cannot_start) : "null");
   }
-  return std::string("{\"launches\":[") + launches +
+  return std::string("{\"launches\":[") + launches + "],\"cannot_start\":[" + cannot_start +
          "],\"opens_setup\":" + (start.opens_setup ? "true" : "false") +
          ",\"ends_by_itself\":" + (start.ends_by_itself ? "true" : "false") + "}";
 }
 
-std::string LaunchText(const std::string& command) {
-  return command.empty() ? "starts nothing (the command is empty)" : "starts " + Quoted(command);
+// Where a launched text comes from, as the list of programs numbers it.
+std::string SourceText(const ForecastLaunch& launch, const RotationStatus& status) {
+  if (launch.source == ForecastLaunch::Source::kTodaysProgram) return "today's program";
+  if (launch.slot >= 0 && static_cast<size_t>(launch.slot) < status.programs.size()) {
+    return "program " + std::to_string(launch.slot + 1) + " in rotation";
+  }
+  return "slot " + std::to_string(launch.slot) + " in rotation";
+}
+
+// One launch call, in the words of the launch notice where it cannot start.
+std::string LaunchText(const ForecastLaunch& launch, const RotationStatus& status) {
+  const bool repeat = launch.source == ForecastLaunch::Source::kTodaysProgram;
+  const std::string source = SourceText(launch, status);
+  if (launch.command_text.empty()) {
+    return repeat ? "starts nothing: it repeats today's program, which is none"
+                  : "starts nothing: " + source + " is empty";
+  }
+  if (launch.cannot_start) {
+    return "cannot start " + Quoted(launch.command_text) + " (" + source +
+           "): " + *launch.cannot_start;
+  }
+  return "starts " + Quoted(launch.command_text) + (repeat ? " again (" : " (") + source + ")";
 }
 
 // One start, in a sentence.
-std::string StartText(const StartForecast& start) {
+std::string StartText(const StartForecast& start, const RotationStatus& status) {
   std::string text;
-  for (const std::string& command : start.launches) {
-    AppendListed(text, ", then ", LaunchText(command));
+  for (const ForecastLaunch& launch : start.launches) {
+    AppendListed(text, ", then ", LaunchText(launch, status));
   }
   if (start.opens_setup) {
     AppendListed(
@@ -120,16 +114,51 @@ std::string StartText(const StartForecast& start) {
   return text.empty() ? "does nothing" : text;
 }
 
+// What the next start does with the next launch date, from the forecast.
+std::string DateEffect(const RotationStatus& status) {
+  const StartForecast& next = status.next_start;
+  if (next.MakesRotationLaunch()) {
+    return next.sets_date_to_today
+               ? "the next start sets it to today and makes the day's rotation launch"
+               : "the next start makes the day's rotation launch";
+  }
+  if (next.opens_setup) return "no rotation launch while setup is due";
+  if (status.next_day_first_start.MakesRotationLaunch()) {
+    return "the next rotation launch is the first start of the next day";
+  }
+  return "";
+}
+
 std::string DateText(const RotationStatus& status, const DateFormatSettings& format) {
-  if (!status.next_date) return "none (the next start takes it as today)";
-  std::string text = WriteShortDate(*status.next_date, format);
-  if (*status.next_date == status.today) {
-    return text + " (today: the rotation launch of the day is still due)";
+  std::string effect = DateEffect(status);
+  if (!status.next_date) return effect.empty() ? "none" : "none (" + effect + ")";
+  std::string relation = *status.next_date == status.today ? "today"
+                         : *status.next_date == NextDay(status.today)
+                             ? "tomorrow"
+                             : "neither today nor tomorrow";
+  if (!effect.empty()) relation += ": " + effect;
+  return WriteShortDate(*status.next_date, format) + " (" + relation + ")";
+}
+
+// The first lines about the programs.
+std::string ProgramsText(const RotationStatus& status) {
+  bool any_chosen = std::any_of(status.programs.begin(), status.programs.end(),
+                                [](const std::string& program) { return !program.empty(); });
+  std::string text;
+  if (status.next_start.opens_setup) {
+    if (!any_chosen) return "Setup is still due: no programs have been chosen yet.\n";
+    text = "Setup is still due: until it is done, the rotation launches none of these.\n";
   }
-  if (*status.next_date == NextDay(status.today)) {
-    return text + " (tomorrow: today's program has been launched)";
+  text += "Programs, in rotation order:\n";
+  for (size_t slot = 0; slot < status.programs.size(); ++slot) {
+    text += "  " + std::to_string(slot + 1) + ". " + Quoted(status.programs[slot]);
+    if (static_cast<int32_t>(slot) == status.slot_index) text += "  <- next in rotation";
+    text += "\n";
   }
-  return text + " (neither today nor tomorrow: the next start takes it as today)";
+  if (status.programs.empty()) {
+    text += "  none (the highest slot index is " + std::to_string(status.highest_slot) + ")\n";
+  }
+  return text;
 }
 
 std::string LoginStartText(const AutostartState& login) {
@@ -161,25 +190,15 @@ std::string LoginStartJson(const AutostartState& login) {
 std::string StatusText(const RotationStatus& status, const std::string& settings_path,
                        const DateFormatSettings& format, const AutostartState& login_start) {
   std::string text = "Settings file: " + Shown(settings_path) + "\n";
-  if (status.next_start.opens_setup) {
-    text += "Setup is still due: no programs have been chosen yet.\n";
-  } else {
-    text += "Programs, in rotation order:\n";
-    for (size_t slot = 0; slot < status.programs.size(); ++slot) {
-      text += "  " + std::to_string(slot + 1) + ". " + Quoted(status.programs[slot]);
-      if (static_cast<int32_t>(slot) == status.slot_index) text += "  <- next in rotation";
-      text += "\n";
-    }
-    if (status.programs.empty()) {
-      text += "  none (the highest slot index is " + std::to_string(status.highest_slot) + ")\n";
-    }
-  }
+  text += ProgramsText(status);
   text += "Today's program: " +
           (status.today_program.empty() ? std::string("none") : Quoted(status.today_program)) +
           "\n";
   text += "Next launch date: " + DateText(status, format) + "\n";
-  text += "Next start: " + StartText(status.next_start) + "\n";
-  text += "First start of the next day, after it: " + StartText(status.next_day_first_start) + "\n";
+  text += "Next start: " + StartText(status.next_start, status) + "\n";
+  text +=
+      "First start of the next day, after it: " + StartText(status.next_day_first_start, status) +
+      "\n";
   text += "Start at login: " + LoginStartText(login_start) + "\n";
   return text;
 }

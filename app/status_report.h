@@ -9,11 +9,15 @@
 #include "rotation/rotation_status.h"
 #include "settings/date_format.h"
 
-/// Plain text, one fact a line.
+/// Plain text, one fact a line, each start and the date worded from what
+/// the forecast's starts do; a launch that cannot start in the words of the
+/// launch notice.
 std::string StatusText(const RotationStatus& status, const std::string& settings_path,
                        const DateFormatSettings& format, const AutostartState& login_start);
 
-/// One JSON object on one line. Command texts that are no valid UTF-8 have
-/// each stray byte replaced by U+FFFD.
+/// One JSON object on one line, valid for any bytes: control characters
+/// escaped, what is no UTF-8 character replaced by U+FFFD (ValidUtf8). A
+/// start lists the launches that hand something on, the empty text left
+/// out, and beside them why each cannot start, or null.
 std::string StatusJson(const RotationStatus& status, const std::string& settings_path,
                        const DateFormatSettings& format, const AutostartState& login_start);

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "settings/testing/fake_clock.h"
+#include "settings/testing/memory_profile_store.h"
 
 namespace {
 
@@ -17,6 +21,10 @@ const AutostartState kStartsAtLogin{LoginStart::kOn,
                                     "/opt/tolvane/tolvane-loader", ""};
 constexpr DayNumber kToday = 46378;  // 22 December 2026: "12/22/26" in the default format
 
+ForecastLaunch Launch(const char* text, ForecastLaunch::Source source, int32_t slot = 0) {
+  return {text, source, slot, std::nullopt};
+}
+
 RotationStatus LaunchedToday() {
   RotationStatus status;
   status.programs = {"/usr/bin/mail", "notes.txt", ""};
@@ -25,8 +33,10 @@ RotationStatus LaunchedToday() {
   status.today_program = "/usr/bin/mail";
   status.today = kToday;
   status.next_date = kToday + 1;
-  status.next_start = {{"/usr/bin/mail"}, false, true};
-  status.next_day_first_start = {{"notes.txt"}, false, true};
+  status.next_start = {
+      {Launch("/usr/bin/mail", ForecastLaunch::Source::kTodaysProgram)}, false, true};
+  status.next_day_first_start = {
+      {Launch("notes.txt", ForecastLaunch::Source::kProgramSlot, 1)}, false, true};
   return status;
 }
 
@@ -49,17 +59,19 @@ TEST(StatusReport, TextShowsTheRotationTodaysProgramTheDateAndTheNextStarts) {
             "  2. \"notes.txt\"  <- next in rotation\n"
             "  3. \"\"\n"
             "Today's program: \"/usr/bin/mail\"\n"
-            "Next launch date: 12/23/26 (tomorrow: today's program has been launched)\n"
-            "Next start: starts \"/usr/bin/mail\"\n"
-            "First start of the next day, after it: starts \"notes.txt\"\n"
+            "Next launch date: 12/23/26 (tomorrow: the next rotation launch is the first start "
+            "of the next day)\n"
+            "Next start: starts \"/usr/bin/mail\" again (today's program)\n"
+            "First start of the next day, after it: starts \"notes.txt\" (program 2 in "
+            "rotation)\n"
             "Start at login: on, from /home/me/.config/autostart/tolvane-loader.desktop\n");
 }
 
 TEST(StatusReport, TextSaysWhenSetupIsStillDue) {
   DateFormatSettings format;
   std::string text = StatusText(SetupDue(), kPath, format, kStartsAtLogin);
-  EXPECT_THAT(text, HasSubstr("Setup is still due"));
-  EXPECT_THAT(text, HasSubstr("Next launch date: none (the next start takes it as today)"));
+  EXPECT_THAT(text, HasSubstr("Setup is still due: no programs have been chosen yet.\n"));
+  EXPECT_THAT(text, HasSubstr("Next launch date: none (no rotation launch while setup is due)"));
   EXPECT_THAT(text, HasSubstr("Next start: opens the New User window (setup is still due)"));
   EXPECT_THAT(text, Not(HasSubstr("rotation order")));
 }
@@ -78,8 +90,9 @@ TEST(StatusReport, JsonIsOneStableObject) {
             "\"programs\":[\"/usr/bin/mail\",\"notes.txt\",\"\"],\"highest_slot_index\":2,"
             "\"slot_index\":1,\"today_program\":\"/usr/bin/mail\",\"next_launch_date\":"
             "\"12/23/26\",\"today\":\"12/22/26\",\"next_start\":{\"launches\":[\"/usr/bin/mail\"],"
-            "\"opens_setup\":false,\"ends_by_itself\":true},\"next_day_first_start\":{"
-            "\"launches\":[\"notes.txt\"],\"opens_setup\":false,\"ends_by_itself\":true},"
+            "\"cannot_start\":[null],\"opens_setup\":false,\"ends_by_itself\":true},"
+            "\"next_day_first_start\":{\"launches\":[\"notes.txt\"],\"cannot_start\":[null],"
+            "\"opens_setup\":false,\"ends_by_itself\":true},"
             "\"start_at_login\":{\"on\":true,\"entry\":"
             "\"/home/me/.config/autostart/tolvane-loader.desktop\","
             "\"starts\":\"/opt/tolvane/tolvane-loader\"}}\n");
@@ -88,16 +101,27 @@ TEST(StatusReport, JsonIsOneStableObject) {
   EXPECT_THAT(due, HasSubstr("\"next_launch_date\":null"));
 }
 
+TEST(StatusReport, JsonListsNoEmptyLaunchAndGivesWhyALaunchCannotStart) {
+  DateFormatSettings format;
+  RotationStatus status = LaunchedToday();
+  status.next_start.launches = {Launch("", ForecastLaunch::Source::kTodaysProgram)};
+  status.next_day_first_start.launches[0].cannot_start = "no such file";
+  std::string json = StatusJson(status, kPath, format, kStartsAtLogin);
+  EXPECT_THAT(json, HasSubstr("\"next_start\":{\"launches\":[],\"cannot_start\":[],"));
+  EXPECT_THAT(json, HasSubstr("\"launches\":[\"notes.txt\"],\"cannot_start\":[\"no such file\"]"));
+}
+
 TEST(StatusReport, JsonEscapesQuotesControlsAndBytesThatAreNoUtf8) {
   DateFormatSettings format;
   RotationStatus status = LaunchedToday();
   status.today_program =
       "a\"b\\c\td\xc3\xa9"
       "e\xff"
-      "f\xed\xa0\x80";
+      "f\xed\xa0\x80\x01\x1f";
   EXPECT_THAT(StatusJson(status, kPath, format, kStartsAtLogin),
               HasSubstr("\"today_program\":\"a\\\"b\\\\c\\u0009d\xc3\xa9"
-                        "e\\ufffdf\\ufffd\\ufffd\\ufffd\""));
+                        "e\xef\xbf\xbd"
+                        "f\xef\xbf\xbd\\u0001\\u001f\""));
 }
 
 // What the start at login line and key say in each state.
@@ -140,5 +164,151 @@ TEST(StatusReport, StartAtLoginIsOneLineAndOneKeyInEachState) {
         << row.line;
   }
 }
+
+// ------------------------------------------- files, as the text words them
+
+struct Value {
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+struct WordingCase {
+  const char* name;
+  std::vector<Value> file;
+  // The lines after "Settings file:", "Today's program:" left out.
+  std::vector<std::string> lines;
+};
+
+const std::vector<Value> kPrograms = {{"Programs", "Total", "2"},
+                                      {"Programs", "0", "alpha"},
+                                      {"Programs", "1", "beta"},
+                                      {"Programs", "2", "broken gamma"}};
+
+std::vector<Value> With(std::vector<Value> values) {
+  values.insert(values.end(), kPrograms.begin(), kPrograms.end());
+  return values;
+}
+
+const std::vector<std::string> kList = {"Programs, in rotation order:", "  1. \"alpha\"",
+                                        "  2. \"beta\"  <- next in rotation",
+                                        "  3. \"broken gamma\""};
+
+std::vector<std::string> Listed(std::vector<std::string> after) {
+  std::vector<std::string> lines = kList;
+  lines.insert(lines.end(), after.begin(), after.end());
+  return lines;
+}
+
+const std::vector<WordingCase> kWordings = {
+    {"no file",
+     {},
+     {"Setup is still due: no programs have been chosen yet.",
+      "Next launch date: none (no rotation launch while setup is due)",
+      "Next start: opens the New User window (setup is still due)",
+      "First start of the next day, after it: opens the New User window (setup is still due)"}},
+    {"the day of the setup, after OK",
+     With({{"First", "First", "No"}, {"Next", "Program", "1"}, {"Next", "Date", "12/23/26"}}),
+     Listed({"Next launch date: 12/23/26 (tomorrow: the next rotation launch is the first start "
+             "of the next day)",
+             "Next start: starts nothing: it repeats today's program, which is none",
+             "First start of the next day, after it: starts \"beta\" (program 2 in rotation)"})},
+    {"launched today",
+     With({{"First", "First", "No"},
+           {"Next", "Program", "1"},
+           {"Next", "Date", "12/23/26"},
+           {"today", "program", "alpha"}}),
+     Listed({"Next launch date: 12/23/26 (tomorrow: the next rotation launch is the first start "
+             "of the next day)",
+             "Next start: starts \"alpha\" again (today's program)",
+             "First start of the next day, after it: starts \"beta\" (program 2 in rotation)"})},
+    {"due today, then a command that cannot start",
+     With({{"First", "First", "No"}, {"Next", "Program", "1"}, {"Next", "Date", "12/22/26"}}),
+     Listed({"Next launch date: 12/22/26 (today: the next start makes the day's rotation launch)",
+             "Next start: starts \"beta\" (program 2 in rotation)",
+             "First start of the next day, after it: cannot start \"broken gamma\" (program 3 in "
+             "rotation): no such file"})},
+    {"a stale date",
+     With({{"First", "First", "No"}, {"Next", "Program", "1"}, {"Next", "Date", "12/1/26"}}),
+     Listed({"Next launch date: 12/1/26 (neither today nor tomorrow: the next start sets it to "
+             "today and makes the day's rotation launch)",
+             "Next start: starts \"beta\" (program 2 in rotation)",
+             "First start of the next day, after it: cannot start \"broken gamma\" (program 3 in "
+             "rotation): no such file"})},
+    {"no date", With({{"First", "First", "No"}, {"Next", "Program", "1"}}),
+     Listed({"Next launch date: none (the next start makes the day's rotation launch)",
+             "Next start: starts \"beta\" (program 2 in rotation)",
+             "First start of the next day, after it: cannot start \"broken gamma\" (program 3 in "
+             "rotation): no such file"})},
+    {"programs saved, the flag set back to Yes by hand",
+     With({{"First", "First", "Yes"}, {"Next", "Program", "1"}, {"Next", "Date", "12/22/26"}}),
+     [] {
+       std::vector<std::string> lines = {
+           "Setup is still due: until it is done, the rotation launches none of these."};
+       for (const std::string& line :
+            Listed({"Next launch date: 12/22/26 (today: no rotation launch while setup is due)",
+                    "Next start: opens the New User window (setup is still due)",
+                    "First start of the next day, after it: opens the New User window (setup is "
+                    "still due)"})) {
+         lines.push_back(line);
+       }
+       return lines;
+     }()},
+    {"setup cancelled today",
+     {{"Next", "Date", "12/23/26"}, {"today", "program", "alpha"}},
+     {"Setup is still due: no programs have been chosen yet.",
+      "Next launch date: 12/23/26 (tomorrow: no rotation launch while setup is due)",
+      "Next start: starts \"alpha\" again (today's program), then shows the New User window and "
+      "ends before it can be used (setup is still due)",
+      "First start of the next day, after it: opens the New User window (setup is still due)"}},
+    {"an empty slot and a slot outside the list",
+     {{"First", "First", "No"},
+      {"Programs", "Total", "0"},
+      {"Next", "Program", "0"},
+      {"Next", "Date", "12/22/26"}},
+     {"Programs, in rotation order:", "  1. \"\"  <- next in rotation",
+      "Next launch date: 12/22/26 (today: the next start makes the day's rotation launch)",
+      "Next start: starts nothing: program 1 in rotation is empty",
+      "First start of the next day, after it: starts nothing: program 1 in rotation is empty"}},
+    {"a slot below the list",
+     {{"First", "First", "No"},
+      {"Programs", "Total", "-1"},
+      {"Next", "Program", "-3"},
+      {"Next", "Date", "12/22/26"}},
+     {"Programs, in rotation order:", "  none (the highest slot index is -1)",
+      "Next launch date: 12/22/26 (today: the next start makes the day's rotation launch)",
+      "Next start: starts nothing: slot -3 in rotation is empty",
+      "First start of the next day, after it: starts nothing: slot -2 in rotation is empty"}},
+};
+
+std::optional<std::string> TestCheck(const std::string& text) {
+  if (text.rfind("broken", 0) == 0) return "no such file";
+  return std::nullopt;
+}
+
+class StatusWording : public ::testing::TestWithParam<WordingCase> {};
+
+TEST_P(StatusWording, EachCaseIsWordedFromWhatTheStartsDo) {
+  MemoryProfileStore store;
+  for (const Value& value : GetParam().file)
+    store.Set(kPath, value.section, value.key, value.value);
+  DateFormatSettings format;
+  FakeClock clock({2026, 12, 22});
+  const SettingsContext context{store, format, clock};
+  std::string text =
+      StatusText(ReadRotationStatus(kPath, context, TestCheck), kPath, format, kStartsAtLogin);
+
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = text.substr(at, end - at);
+    if (line.rfind("Settings file: ", 0) != 0 && line.rfind("Today's program: ", 0) != 0 &&
+        line.rfind("Start at login: ", 0) != 0) {
+      lines.push_back(line);
+    }
+  }
+  EXPECT_EQ(lines, GetParam().lines) << GetParam().name << "\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StatusWording, ::testing::ValuesIn(kWordings));
 
 }  // namespace

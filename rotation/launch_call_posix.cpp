@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rotation/launch_call.h"
-#include "rotation/program_lookup_posix.h"
+#include "rotation/launch_check_posix.h"
 
 extern char** environ;
 
@@ -32,15 +32,6 @@ extern char** environ;
 // effects for a case the launcher does not have.
 
 namespace {
-
-// What to execute for a command text: the program itself when the text names
-// an executable, else the desktop's opener with the text as its argument.
-std::vector<std::string> CommandFor(const std::string& command_text) {
-  if (command_text.empty()) return {};
-  if (auto program = ProgramNamedBy(command_text)) return {*program};
-  if (auto opener = FindOnPath(kDesktopOpener)) return {*opener, command_text};
-  return {};
-}
 
 // The program's start, prepared in full before posix_spawn.
 class SpawnSettings {
@@ -87,16 +78,18 @@ class SpawnSettings {
 
 }  // namespace
 
-void LaunchCall(const std::string& command_text) {
-  std::vector<std::string> command = CommandFor(command_text);
-  if (command.empty()) return;
+std::optional<std::string> LaunchCall(const std::string& command_text) {
+  LaunchPlan plan = PlanLaunch(command_text);
+  if (plan.command.empty()) return plan.cannot_start;
   std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
+  for (std::string& word : plan.command) argv.push_back(word.data());
   argv.push_back(nullptr);
 
   SpawnSettings settings;
-  if (!settings.Prepare()) return;
+  if (!settings.Prepare()) return std::nullopt;
   pid_t program;
-  // The result is not looked at: a program that cannot start is ignored.
+  // What the lookup found executable is started; a failure of the system
+  // call itself is not looked at.
   posix_spawn(&program, argv[0], settings.actions(), settings.attributes(), argv.data(), environ);
+  return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -167,13 +168,26 @@ TEST_F(LaunchCallTest, FindsABareNameOnPath) {
   EXPECT_NE(WaitForFile(marker).find("args=0:"), std::string::npos);
 }
 
-TEST_F(LaunchCallTest, HandsOtherTextsWholeToTheOpener) {
+TEST_F(LaunchCallTest, HandsAnAddressWholeToTheOpener) {
   std::string marker = dir_.File("opened");
   MakeRecorder("bin/xdg-open", marker);
   // Neither split at the blank nor passed through a shell.
-  LaunchCall("notes.txt; touch pwned");
-  EXPECT_NE(WaitForFile(marker).find("args=1:notes.txt; touch pwned\n"), std::string::npos);
+  EXPECT_EQ(LaunchCall("https://example.org/notes.txt; touch pwned"), std::nullopt);
+  EXPECT_NE(WaitForFile(marker).find("args=1:https://example.org/notes.txt; touch pwned\n"),
+            std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST_F(LaunchCallTest, AFileNamedLikeAnOptionReachesTheOpenerAsAPath) {
+  std::string marker = dir_.File("opened");
+  MakeRecorder("bin/xdg-open", marker);
+  TempDir::WriteFile(dir_.File("--version"), "a document");
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  std::optional<std::string> reason = LaunchCall("--version");
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(reason, std::nullopt);
+  EXPECT_NE(WaitForFile(marker).find("args=1:./--version\n"), std::string::npos);
 }
 
 TEST_F(LaunchCallTest, ANonExecutablePathGoesToTheOpener) {
@@ -186,12 +200,28 @@ TEST_F(LaunchCallTest, ANonExecutablePathGoesToTheOpener) {
 }
 
 TEST_F(LaunchCallTest, EmptyTextOrNoOpenerStartsNothing) {
-  LaunchCall("");
-  LaunchCall("unknown-thing");  // no opener installed on this PATH
+  EXPECT_EQ(LaunchCall(""), std::nullopt) << "the empty text is no failure";
+  EXPECT_NE(LaunchCall("https://example.org"), std::nullopt) << "no opener on this PATH";
   std::string marker = dir_.File("opened");
   MakeRecorder("bin/xdg-open", marker);
   LaunchCall("");
   // Nothing was started at all: there is no child to wait for.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// What cannot start is said, and nothing is handed on: neither the opener
+// nor the program that the first word names is started.
+TEST_F(LaunchCallTest, WhatCannotStartIsSaidAndNothingStarts) {
+  std::string marker = dir_.File("ran");
+  MakeRecorder("bin/xdg-open", marker);
+  MakeRecorder("bin/daily-tool", marker);
+  for (const char* text : {"daily-tool --fast", "dialy-tool", "--version", "gone/tool"}) {
+    std::optional<std::string> reason = LaunchCall(text);
+    EXPECT_NE(reason, std::nullopt) << text;
+    EXPECT_EQ(reason, WhyLaunchCannotStart(text)) << text << ": one answer for both";
+  }
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
   EXPECT_FALSE(std::filesystem::exists(marker));

@@ -4,8 +4,12 @@
 
 #include "rotation/launch_call.h"
 
-void LaunchCall(const std::string& command_text) {
+std::optional<std::string> LaunchCall(const std::string& command_text) {
   // The shell's default action on the whole text, minimized; the result is
   // deliberately not looked at.
   ShellExecuteA(nullptr, nullptr, command_text.c_str(), nullptr, nullptr, SW_SHOWMINIMIZED);
+  return std::nullopt;
 }
+
+// The shell alone decides what a text opens.
+std::optional<std::string> WhyLaunchCannotStart(const std::string&) { return std::nullopt; }

@@ -1,13 +1,12 @@
 #pragma once
-// How a command text is matched to a program on Linux, shared by the launch
-// call and by the check that tells at once whether a launch can start: a
-// text with a "/" is a path, a bare name is looked up on PATH, and anything
-// else goes to the desktop's opener.
+// How a command text is matched to a program on Linux, for the launch plan
+// (launch_check_posix.h): a text with a "/" is a path, a bare name is looked
+// up on PATH.
 
 #include <optional>
 #include <string>
 
-/// The desktop's opener, to which a text that names no executable goes.
+/// The desktop's opener, to which a document, a folder or a URL goes.
 inline constexpr const char* kDesktopOpener = "xdg-open";
 
 /// Whether `path` names a regular file that the user may execute.
@@ -19,5 +18,5 @@ std::optional<std::string> FindOnPath(const std::string& name);
 
 /// The executable `command_text` names: the text itself when it has a "/"
 /// and is an executable file, else the bare name found on PATH; nothing
-/// when it names none, so that it goes to the opener.
+/// when it names none.
 std::optional<std::string> ProgramNamedBy(const std::string& command_text);

@@ -2,21 +2,74 @@
 
 #include <algorithm>
 
+#include "base/whole_number.h"
 #include "rotation/daily_launch.h"
 #include "settings/dry_run_profile_store.h"
 #include "settings/settings_layout.h"
+#include "settings/short_date.h"
 
 namespace {
 
+// The store of a dry run, noting what the decision reads and writes: the
+// value read last before a launch call is where the launched text came from.
+class NotingStore : public ProfileStore {
+ public:
+  NotingStore(ProfileStore& store, std::string today_text)
+      : store_(store), today_text_(std::move(today_text)) {}
+
+  std::string Read(const std::string& path, const std::string& section, const std::string& key,
+                   const std::string& fallback) override {
+    last_read_section_ = section;
+    last_read_key_ = key;
+    return store_.Read(path, section, key, fallback);
+  }
+  bool Write(const std::string& path, const std::string& section, const std::string& key,
+             const std::string& value) override {
+    if (section == kNextSection && key == kNextDateKey && value == today_text_) {
+      wrote_today_as_date_ = true;
+    }
+    return store_.Write(path, section, key, value);
+  }
+  void Flush(const std::string& path) override { store_.Flush(path); }
+
+  /// Where a text just read came from, as a launch of it.
+  ForecastLaunch LaunchOfLastRead(const std::string& command_text) const {
+    ForecastLaunch launch;
+    launch.command_text = command_text;
+    if (last_read_section_ == kTodaySection && last_read_key_ == kTodayProgramKey) {
+      launch.source = ForecastLaunch::Source::kTodaysProgram;
+    } else {
+      launch.slot = ParseWholeNumber(last_read_key_).value_or(0);
+    }
+    return launch;
+  }
+  bool wrote_today_as_date() const { return wrote_today_as_date_; }
+
+ private:
+  ProfileStore& store_;
+  std::string today_text_;
+  std::string last_read_section_;
+  std::string last_read_key_;
+  bool wrote_today_as_date_ = false;
+};
+
 class ForecastHost : public LaunchHost {
  public:
+  ForecastHost(const NotingStore& store, const LaunchCheck& check) : store_(store), check_(check) {}
+
   void LaunchCall(const std::string& command_text) override {
-    forecast.launches.push_back(command_text);
+    ForecastLaunch launch = store_.LaunchOfLastRead(command_text);
+    launch.cannot_start = check_(command_text);
+    forecast.launches.push_back(std::move(launch));
   }
   void QuitRequest() override { forecast.ends_by_itself = true; }
   void OpenFirstRunSetup() override { forecast.opens_setup = true; }
 
   StartForecast forecast;
+
+ private:
+  const NotingStore& store_;
+  const LaunchCheck& check_;
 };
 
 class FixedClock : public Clock {
@@ -28,16 +81,29 @@ class FixedClock : public Clock {
   CivilDate today_;
 };
 
-StartForecast ForecastStart(const std::string& settings_path, const SettingsContext& context) {
-  ForecastHost host;
-  RunDailyLaunchDecision(settings_path, context, host);
+// The decision run on `day` with the writes kept in `unwritten`.
+StartForecast ForecastStart(const std::string& settings_path, const SettingsContext& context,
+                            DryRunProfileStore& unwritten, DayNumber day,
+                            const LaunchCheck& check) {
+  NotingStore noting(unwritten, WriteShortDate(day, context.date_format));
+  const FixedClock clock(DateOf(day));
+  const SettingsContext dry{noting, context.date_format, clock};
+  ForecastHost host(noting, check);
+  RunDailyLaunchDecision(settings_path, dry, host);
+  host.forecast.sets_date_to_today = noting.wrote_today_as_date();
   return host.forecast;
 }
 
 }  // namespace
 
-RotationStatus ReadRotationStatus(const std::string& settings_path,
-                                  const SettingsContext& context) {
+bool StartForecast::MakesRotationLaunch() const {
+  return std::any_of(launches.begin(), launches.end(), [](const ForecastLaunch& launch) {
+    return launch.source == ForecastLaunch::Source::kProgramSlot;
+  });
+}
+
+RotationStatus ReadRotationStatus(const std::string& settings_path, const SettingsContext& context,
+                                  const LaunchCheck& check) {
   RotationStatus status;
   status.today = TodayDayNumber(context.clock);
   TIniFile ini(settings_path, context);
@@ -59,10 +125,8 @@ RotationStatus ReadRotationStatus(const std::string& settings_path,
   // Both starts run on one copy of the file, so the second sees what the
   // first would have written.
   DryRunProfileStore unwritten(context.store);
-  const SettingsContext now{unwritten, context.date_format, context.clock};
-  status.next_start = ForecastStart(settings_path, now);
-  const FixedClock next_day_clock(DateOf(NextDay(status.today)));
-  const SettingsContext next_day{unwritten, context.date_format, next_day_clock};
-  status.next_day_first_start = ForecastStart(settings_path, next_day);
+  status.next_start = ForecastStart(settings_path, context, unwritten, status.today, check);
+  status.next_day_first_start =
+      ForecastStart(settings_path, context, unwritten, NextDay(status.today), check);
   return status;
 }

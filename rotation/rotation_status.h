@@ -5,22 +5,46 @@
 // same defaults and the same rules as a start, and nothing written.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/settings_file.h"
 
+/// One launch call of a start, known by where its command text came from.
+struct ForecastLaunch {
+  enum class Source {
+    kTodaysProgram,  // a repeat launch
+    kProgramSlot,    // the rotation launch of `slot`
+  };
+  std::string command_text;
+  Source source = Source::kProgramSlot;
+  int32_t slot = 0;
+  /// Why the launch call would not start the text (launch_call.h).
+  std::optional<std::string> cannot_start;
+  bool operator==(const ForecastLaunch&) const = default;
+};
+
 /// What one start does, in the decision's own terms.
 struct StartForecast {
-  /// The command texts handed to the launch call, in order.
-  std::vector<std::string> launches;
+  /// The launch calls, in order, the empty text included.
+  std::vector<ForecastLaunch> launches;
   bool opens_setup = false;
   /// A quit request was issued: the start ends by itself, also when it
   /// opened the New User window.
   bool ends_by_itself = false;
+  /// The next launch date was stale, and the start first sets it to today.
+  bool sets_date_to_today = false;
   bool operator==(const StartForecast&) const = default;
+
+  /// Whether the start makes a rotation launch.
+  bool MakesRotationLaunch() const;
 };
+
+/// Why a launch call would not start a command text (WhyLaunchCannotStart
+/// in the launcher).
+using LaunchCheck = std::function<std::optional<std::string>(const std::string& command_text)>;
 
 struct RotationStatus {
   /// The program slots from 0 up to the highest slot index, at most the
@@ -41,4 +65,6 @@ struct RotationStatus {
 
 /// Reads the settings file at `settings_path` as a start reads it; a
 /// missing, empty or unreadable file gives the defaults. Never writes.
-RotationStatus ReadRotationStatus(const std::string& settings_path, const SettingsContext& context);
+/// Each forecast launch is checked with `check`.
+RotationStatus ReadRotationStatus(const std::string& settings_path, const SettingsContext& context,
+                                  const LaunchCheck& check);

@@ -44,43 +44,76 @@ std::vector<Value> SetUpWith(std::vector<Value> extra) {
   return values;
 }
 
+ForecastLaunch Repeat(const char* text) {
+  return {text, ForecastLaunch::Source::kTodaysProgram, 0, std::nullopt};
+}
+ForecastLaunch Rotation(const char* text, int32_t slot) {
+  return {text, ForecastLaunch::Source::kProgramSlot, slot, std::nullopt};
+}
+// A start that launches `launch` and ends by itself.
+StartForecast Launches(ForecastLaunch launch, bool sets_date_to_today = false) {
+  return {{std::move(launch)}, false, true, sets_date_to_today};
+}
+const StartForecast kOpensSetup = {{}, true, false};
+
+// The launch check of the tests: texts that start with "broken" cannot.
+std::optional<std::string> TestCheck(const std::string& text) {
+  if (text.rfind("broken", 0) == 0) return "no such file";
+  return std::nullopt;
+}
+
 const std::vector<ForecastCase> kForecasts = {
-    {"no file: setup on every start", {}, {{}, true, false}, {{}, true, false}},
-    {"launched today: a repeat now, slot 1 tomorrow",
-     SetUpWith({{"Next", "Date", kTomorrow}}),
-     {{"alpha"}, false, true},
-     {{"beta"}, false, true}},
-    {"not yet launched today: slot 1 now, slot 2 tomorrow",
-     SetUpWith({{"Next", "Date", kToday}}),
-     {{"beta"}, false, true},
-     {{"gamma"}, false, true}},
-    {"a stale date counts as today",
-     SetUpWith({{"Next", "Date", kLastWeek}}),
-     {{"beta"}, false, true},
-     {{"gamma"}, false, true}},
-    {"no valid date counts as today",
-     SetUpWith({{"Next", "Date", "soon"}}),
-     {{"beta"}, false, true},
-     {{"gamma"}, false, true}},
+    {"no file: setup on every start", {}, kOpensSetup, kOpensSetup},
+    {"launched today: a repeat now, slot 1 tomorrow", SetUpWith({{"Next", "Date", kTomorrow}}),
+     Launches(Repeat("alpha")), Launches(Rotation("beta", 1))},
+    {"not yet launched today: slot 1 now, slot 2 tomorrow", SetUpWith({{"Next", "Date", kToday}}),
+     Launches(Rotation("beta", 1)), Launches(Rotation("gamma", 2))},
+    {"a stale date is set to today first", SetUpWith({{"Next", "Date", kLastWeek}}),
+     Launches(Rotation("beta", 1), true), Launches(Rotation("gamma", 2))},
+    {"a date later than tomorrow is stale too", SetUpWith({{"Next", "Date", "12/29/26"}}),
+     Launches(Rotation("beta", 1), true), Launches(Rotation("gamma", 2))},
+    {"no valid date counts as today, unwritten", SetUpWith({{"Next", "Date", "soon"}}),
+     Launches(Rotation("beta", 1)), Launches(Rotation("gamma", 2))},
     {"the last slot wraps to the first",
      SetUpWith({{"Next", "Program", "2"}, {"Next", "Date", kToday}}),
-     {{"gamma"}, false, true},
-     {{"alpha"}, false, true}},
+     Launches(Rotation("gamma", 2)), Launches(Rotation("alpha", 0))},
+    {"a slot outside the programs launches its empty text",
+     SetUpWith({{"Next", "Program", "-1"}, {"Next", "Date", kToday}}), Launches(Rotation("", -1)),
+     Launches(Rotation("alpha", 0))},
+    {"the day of the setup: a repeat of no program, the first slot tomorrow",
+     {{"First", "First", "No"},
+      {"Programs", "Total", "2"},
+      {"Programs", "0", "alpha"},
+      {"Programs", "1", "beta"},
+      {"Programs", "2", "gamma"},
+      {"Next", "Program", "0"},
+      {"Next", "Date", kTomorrow}},
+     Launches(Repeat("")),
+     Launches(Rotation("alpha", 0))},
     {"setup cancelled today: a repeat that ends before the window can be used",
      {{"Next", "Date", kTomorrow}, {"today", "program", "alpha"}},
-     {{"alpha"}, true, true},
-     {{}, true, false}},
+     {{Repeat("alpha")}, true, true},
+     kOpensSetup},
+    {"programs saved and the flag set back by hand: setup",
+     SetUpWith({{"First", "First", "Yes"}, {"Next", "Date", kToday}}), kOpensSetup, kOpensSetup},
+    {"a stale date before the setup: set to today, then to tomorrow",
+     {{"Next", "Date", kLastWeek}},
+     {{}, true, false, true},
+     kOpensSetup},
     {"a flag in other letter case counts as set up",
      SetUpWith({{"First", "First", "yes"}, {"Next", "Date", kToday}}),
-     {{"beta"}, false, true},
-     {{"gamma"}, false, true}},
+     Launches(Rotation("beta", 1)), Launches(Rotation("gamma", 2))},
+    {"a launch that cannot start says why",
+     SetUpWith({{"Programs", "1", "broken one"}, {"Next", "Date", kToday}}),
+     Launches({"broken one", ForecastLaunch::Source::kProgramSlot, 1, "no such file"}),
+     Launches(Rotation("gamma", 2))},
 };
 
 class RotationStatusTest : public ::testing::TestWithParam<ForecastCase> {
  protected:
   RotationStatus Read(const std::vector<Value>& file) {
     for (const Value& value : file) store_.Set(kPath, value.section, value.key, value.value);
-    return ReadRotationStatus(kPath, context_);
+    return ReadRotationStatus(kPath, context_, TestCheck);
   }
 
   MemoryProfileStore store_;
@@ -126,7 +159,7 @@ TEST_F(RotationStatusTest, TellsAStoredDateFromAMissingOne) {
 TEST_F(RotationStatusTest, ANegativeHighestSlotListsNoPrograms) {
   RotationStatus status = Read(SetUpWith({{"Programs", "Total", "-1"}, {"Next", "Date", kToday}}));
   EXPECT_TRUE(status.programs.empty());
-  EXPECT_EQ(status.next_start.launches, std::vector<std::string>{"beta"});
+  EXPECT_EQ(status.next_start, Launches(Rotation("beta", 1)));
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -158,6 +160,12 @@ class CommandLineTest : public ::testing::Test {
       fs::remove(script_file + ".log");
       environment.push_back("QT_QPA_GENERIC_PLUGINS=tolvanedriver:" + script_file);
     }
+    // An extra variable takes the place of the test's own.
+    for (const std::string& extra : extra_environment) {
+      const std::string name = extra.substr(0, extra.find('=') + 1);
+      std::erase_if(environment,
+                    [&](const std::string& variable) { return variable.rfind(name, 0) == 0; });
+    }
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
     return Spawn(command, environment);
   }
@@ -235,6 +243,10 @@ const std::vector<StatusCase> kStatusCases = {
      "[Programs]\nTotal=-1\n"},
     {"setup cancelled today",
      "[Next]\nDate=" + std::string(kTomorrow) + "\n[today]\nprogram={first}\n"},
+    {"the day of the setup, after OK",
+     "[First]\nFirst=No\n{P}[Next]\nProgram=0\nDate=" + std::string(kTomorrow) + "\n"},
+    {"programs saved, the flag set back to Yes by hand",
+     "[First]\nFirst=Yes\n{P}[Next]\nProgram=1\nDate=" + std::string(kToday) + "\n"},
 };
 
 class StatusForecast : public CommandLineTest, public ::testing::WithParamInterface<StatusCase> {
@@ -276,13 +288,11 @@ TEST_P(StatusForecast, TheNextStartsLaunchWhatStatusForecasts) {
   std::optional<std::vector<std::string>> next_day = Launches(forecast, "next_day_first_start");
   ASSERT_TRUE(next_start && next_day) << forecast;
 
+  // Every launch listed starts something: the empty text is not listed.
   ASSERT_EQ(Start(kDay).exit_code, 0);
-  std::vector<std::string> launched = StartsSince(seen);
-  std::erase(*next_start, "");  // the empty text starts nothing
-  EXPECT_EQ(launched, *next_start) << GetParam().name << "\n" << forecast;
+  EXPECT_EQ(StartsSince(seen), *next_start) << GetParam().name << "\n" << forecast;
 
   ASSERT_EQ(Start(kNextDay).exit_code, 0);
-  std::erase(*next_day, "");
   EXPECT_EQ(StartsSince(seen), *next_day) << GetParam().name << "\n" << forecast;
 }
 
@@ -297,8 +307,10 @@ TEST_F(CommandLineTest, StatusAsTextNamesTheProgramsTheDateAndTheNextStarts) {
   EXPECT_THAT(status.output, HasSubstr("  3. \"" + third + "\"  <- next in rotation\n"));
   EXPECT_THAT(status.output, HasSubstr("Today's program: \"" + second + "\"\n"));
   EXPECT_THAT(status.output, HasSubstr("Next launch date: 1/3/30 (tomorrow"));
-  EXPECT_THAT(status.output, HasSubstr("Next start: starts \"" + second + "\"\n"));
-  EXPECT_THAT(status.output, HasSubstr("next day, after it: starts \"" + third + "\"\n"));
+  EXPECT_THAT(status.output,
+              HasSubstr("Next start: starts \"" + second + "\" again (today's program)\n"));
+  EXPECT_THAT(status.output,
+              HasSubstr("next day, after it: starts \"" + third + "\" (program 3 in rotation)\n"));
 
   fs::remove(settings);
   Outcome none = Run({"--status"}, nullptr);
@@ -394,8 +406,9 @@ TEST_F(CommandLineTest, AnUnknownArgumentStartsAsWithout) {
 
 class LaunchNoticeTest : public CommandLineTest {
  protected:
-  /// A session bus of its own, with the stand-in notification service on it.
-  void StartBus() {
+  /// A session bus of its own, with the stand-in notification service on
+  /// it, started with `options`.
+  void StartBus(std::vector<std::string> options = {}) {
     std::string address_file = folder.File("bus-address");
     bus_ = std::make_unique<Background>(
         std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
@@ -405,11 +418,43 @@ class LaunchNoticeTest : public CommandLineTest {
     address_ = "DBUS_SESSION_BUS_ADDRESS=" + Lines(TempDir::ReadFile(address_file))[0];
     std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
     environment.push_back(address_);
-    service_ = std::make_unique<Background>(
-        std::vector<std::string>{TOLVANE_NOTIFICATION_SERVICE, notifications}, environment,
-        folder.File("service-output"));
+    std::vector<std::string> service = {TOLVANE_NOTIFICATION_SERVICE, notifications};
+    service.insert(service.end(), options.begin(), options.end());
+    service_ = std::make_unique<Background>(service, environment, folder.File("service-output"));
     ASSERT_TRUE(WaitFor([&] { return TempDir::ReadFile(notifications) == "ready\n"; }))
         << TempDir::ReadFile(folder.File("service-output"));
+  }
+
+  /// A session bus of its own on which the stand-in notification service is
+  /// only activatable: the bus starts it for a message that asks for it.
+  void StartBusWithAnActivatableService() {
+    const std::string services = folder.File("services");
+    fs::create_directories(services);
+    // An activated service learns the bus's address as DBUS_STARTER_ADDRESS.
+    TempDir::WriteFile(
+        services + "/org.freedesktop.Notifications.service",
+        "[D-BUS Service]\nName=org.freedesktop.Notifications\n"
+        "Exec=/bin/sh -c 'DBUS_SESSION_BUS_ADDRESS=$DBUS_STARTER_ADDRESS exec \"$0\" "
+        "\"$1\"' " TOLVANE_NOTIFICATION_SERVICE " " +
+            notifications + "\n");
+    const std::string config = folder.File("bus.conf");
+    TempDir::WriteFile(config,
+                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                       "busconfig.dtd\">\n<busconfig><type>session</type>"
+                       "<listen>unix:tmpdir=/tmp</listen><servicedir>" +
+                           services +
+                           "</servicedir><policy context=\"default\"><allow "
+                           "send_destination=\"*\" eavesdrop=\"true\"/><allow "
+                           "eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    std::string address_file = folder.File("bus-address");
+    bus_ = std::make_unique<Background>(
+        std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork",
+                                 "--nopidfile", "--print-address=1"},
+        LauncherEnvironmentWithoutDisplay(), address_file);
+    ASSERT_TRUE(WaitFor([&] { return !Lines(TempDir::ReadFile(address_file)).empty(); }))
+        << TempDir::ReadFile(address_file);
+    address_ = "DBUS_SESSION_BUS_ADDRESS=" + Lines(TempDir::ReadFile(address_file))[0];
   }
 
   std::string notifications = folder.File("notifications.txt");
@@ -442,6 +487,117 @@ TEST_F(LaunchNoticeTest, AMissingProgramIsToldOnStandardErrorAndToTheNotificatio
   EXPECT_TRUE(Started(first, 1));
   EXPECT_EQ(LaunchersOwnLines(TempDir::ReadFile(folder.File("stderr.txt"))), "");
   EXPECT_EQ(Lines(TempDir::ReadFile(notifications)).size(), 2u);
+}
+
+// The texts the launcher refuses to hand on, and how each is told: the
+// notice and --status say the same words.
+struct RefusedCase {
+  const char* name;
+  std::string command_text;  // {first}: the path of a program that starts
+  const char* reason;
+};
+
+const std::vector<RefusedCase> kRefused = {
+    {"a path that is not there", "{folder}/gone/mail", "no such file"},
+    {"a typo of a name", "firefx", "no such program on PATH, and no such file"},
+    {"a program with arguments", "{first} -fg red",
+     "commands are opened whole: arguments are not supported (the program \"{first}\" alone "
+     "would start)"},
+    {"an option for the opener", "--version", "no such program on PATH, and no such file"},
+};
+
+TEST_F(LaunchNoticeTest, WhatCannotStartIsToldInTheWordsOfStatusAndNeverHandedToTheOpener) {
+  StartBus();
+  // A stand-in opener ahead on PATH: nothing may reach it but a file.
+  const std::string opener = folder.File("opener/xdg-open");
+  fs::create_directories(folder.File("opener"));
+  fs::copy_file(TOLVANE_RECORDER, opener);
+  const std::string path = "PATH=" + folder.File("opener") + ":" + std::getenv("PATH");
+  const fs::path saved_folder = fs::current_path();
+  fs::current_path(folder.path());
+
+  size_t notices = 1;  // after "ready"
+  for (const RefusedCase& row : kRefused) {
+    std::string text = row.command_text, reason = row.reason;
+    for (std::string* filled : {&text, &reason}) {
+      for (auto [mark, value] : {std::pair<std::string, std::string>{"{first}", first},
+                                 {"{folder}", folder.path().string()}}) {
+        for (size_t at; (at = filled->find(mark)) != std::string::npos;)
+          filled->replace(at, mark.size(), value);
+      }
+    }
+    WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + text + "\n");
+    Outcome status = Run({"--status", "--json"}, kDay, "", {address_, path});
+    EXPECT_EQ(StartArray(status.output, "next_start", "cannot_start"),
+              (std::vector<std::optional<std::string>>{reason}))
+        << row.name << "\n"
+        << status.output;
+
+    Outcome start = Run({}, kDay, "", {address_, path});
+    EXPECT_EQ(start.exit_code, 0) << row.name << "\n" << start.errors;
+    EXPECT_EQ(LaunchersOwnLines(start.errors),
+              "tolvane-loader: cannot start \"" + text + "\": " + reason +
+                  "; to change your programs, run tolvane-loader --setup\n")
+        << row.name;
+    ++notices;
+    ASSERT_TRUE(WaitFor([&] { return Lines(TempDir::ReadFile(notifications)).size() == notices; }))
+        << row.name;
+    EXPECT_THAT(Lines(TempDir::ReadFile(notifications)).back(),
+                HasSubstr("\"" + text + "\" cannot start: " + reason + "."))
+        << row.name;
+  }
+
+  // A file of an option's name goes to the opener, as a path; it is the
+  // opener's first start, and its only one.
+  TempDir::WriteFile(folder.File("--version"), "a document");
+  WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=0\n0=--version\n");
+  Outcome start = Run({}, kDay, "", {address_, path});
+  fs::current_path(saved_folder);
+  EXPECT_EQ(start.exit_code, 0);
+  EXPECT_EQ(LaunchersOwnLines(start.errors), "");
+  ASSERT_TRUE(Started(opener, 1));
+  EXPECT_EQ(Lines(TempDir::ReadFile(opener + ".record")),
+            std::vector<std::string>{"fd0=/dev/null fd1=/dev/null fd2=/dev/null\t./--version"});
+  EXPECT_FALSE(fs::exists(first + ".log")) << "a program given arguments is not started";
+}
+
+TEST_F(LaunchNoticeTest, ANotificationServiceThatNeverAnswersDoesNotHoldTheStart) {
+  StartBus({"--never-answer"});
+  const std::string missing = folder.File("gone/mail");
+  WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + missing + "\n");
+
+  Outcome start = Run({}, kDay, "", {address_});
+  EXPECT_EQ(start.exit_code, 0) << "the launcher ended by itself\n" << start.errors;
+  EXPECT_THAT(LaunchersOwnLines(start.errors), StartsWith("tolvane-loader: cannot start \""));
+  // The service has the message, which it never answers.
+  ASSERT_TRUE(WaitFor([&] { return Lines(TempDir::ReadFile(notifications)).size() == 2; }))
+      << TempDir::ReadFile(notifications);
+  EXPECT_THAT(Lines(TempDir::ReadFile(notifications))[1], StartsWith("asked|Tolvane Loader|"));
+  EXPECT_EQ(Setting("Next", "Date"), kTomorrow);
+}
+
+TEST_F(LaunchNoticeTest, AServiceThatIsOnlyActivatableIsNotStartedForTheNotice) {
+  StartBusWithAnActivatableService();
+  WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + folder.File("gone/mail") + "\n");
+  Outcome start = Run({}, kDay, "", {address_});
+  EXPECT_EQ(start.exit_code, 0) << start.errors;
+  EXPECT_THAT(LaunchersOwnLines(start.errors), StartsWith("tolvane-loader: cannot start \""));
+
+  // Started now, by a message that asks for it, the service has nothing
+  // queued from the launcher: it answers this message and logs nothing else.
+  std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
+  environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                   [](const std::string& variable) {
+                                     return variable.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0;
+                                   }),
+                    environment.end());
+  environment.push_back(address_);
+  Outcome asked =
+      Spawn({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.Notifications",
+             "/org/freedesktop/Notifications", "org.freedesktop.Notifications.GetCapabilities"},
+            environment);
+  ASSERT_EQ(asked.exit_code, 0) << asked.errors << "\nthe bus could not start the service";
+  EXPECT_EQ(TempDir::ReadFile(notifications), "ready\n");
 }
 
 TEST_F(LaunchNoticeTest, WithoutASessionBusTheLineStillComesAndTheStartEndsAsBefore) {

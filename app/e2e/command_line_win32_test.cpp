@@ -257,7 +257,6 @@ TEST_P(StatusForecast, TheNextStartLaunchesWhatStatusForecasts) {
       std::string::npos;
 
   StartAndCancelSetup(opens_setup);
-  std::erase(*next_start, "");  // the empty text starts nothing
   EXPECT_EQ(Launched(), *next_start) << GetParam().name << "\n" << status.output;
 }
 
@@ -269,7 +268,8 @@ TEST_F(CommandLineStart, StatusAsTextNamesTheProgramsAndTheNextStart) {
   ASSERT_EQ(status.exit_code, DWORD{0});
   EXPECT_THAT(status.output, StartsWith("Settings file: " + settings_ + "\n"));
   EXPECT_THAT(status.output, HasSubstr("  2. \"" + recorders_[1] + "\"  <- next in rotation\n"));
-  EXPECT_THAT(status.output, HasSubstr("Next start: starts \"" + recorders_[1] + "\"\n"));
+  EXPECT_THAT(status.output,
+              HasSubstr("Next start: starts \"" + recorders_[1] + "\" (program 2 in rotation)\n"));
 }
 
 TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {

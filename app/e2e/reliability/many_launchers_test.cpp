@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kLaunchers = 30;
-// Today's program before the first round: no executable, so the opener's.
+// Today's program before the first round: nothing that can start.
 constexpr const char* kNoProgramYet = "none yet";
 
 int Rounds() {
@@ -108,16 +108,16 @@ class MountedFolder {
 // would start the same command text, so the program slot holds the round's
 // program's path in double quotes inside single quotes. A read drops one
 // pair of quotes, so the rotation launch hands the path in double quotes to
-// the launch call, which is no executable and goes to the desktop's opener;
-// it writes that text as today's program, and a repeat launch, whose read
-// drops the double quotes, starts the program itself. Each round has a
-// program of its own, so a start that launches an earlier round's program
-// shows.
+// the launch call, which is no program, file or URL: it cannot start, and
+// the start says so on standard error. It writes that text as today's
+// program, and a repeat launch, whose read drops the double quotes, starts
+// the program itself. Each round has a program of its own, so a start that
+// launches an earlier round's program shows.
 struct Round {
-  std::size_t rotation_launches = 0;  // the opener, with the round's program
+  std::size_t rotation_launches = 0;  // told, the round's program in quotes
   std::size_t repeat_launches = 0;    // the round's program
   std::size_t yesterdays = 0;         // an earlier round's program
-  std::size_t others = 0;             // the opener with anything else
+  std::size_t others = 0;             // the opener, or anything else told
   std::vector<std::string> streams;   // "fd0=... fd1=... fd2=..." of every launch
   std::string standard_errors;        // what the starts wrote there
 
@@ -157,19 +157,25 @@ class ManyLaunchers : public ::testing::TestWithParam<const char*> {
     TempDir::WriteFile(folder_->Settings(), original_);
   }
 
-  Round Count(int round, std::size_t opener_before, const std::vector<std::size_t>& before) const {
+  Round Count(int round, std::size_t opener_before, const std::vector<std::size_t>& before,
+              const std::vector<std::string>& standard_errors) const {
     Round counted;
     const std::vector<std::string> opened = Lines(Opener() + ".record");
     for (std::size_t i = opener_before; i < opened.size(); ++i) {
-      const std::size_t tab = opened[i].find('\t');
-      counted.streams.push_back(opened[i].substr(0, tab));
-      const std::string argument = tab == std::string::npos ? "" : opened[i].substr(tab + 1);
-      if (argument == "\"" + Program(round) + "\"") {
-        ++counted.rotation_launches;
-      } else if (argument == kNoProgramYet) {
-        ++counted.yesterdays;  // the first round's day before had none
-      } else {
-        ++counted.others;
+      counted.streams.push_back(opened[i].substr(0, opened[i].find('\t')));
+      ++counted.others;
+    }
+    const std::string told = "tolvane-loader: cannot start \"";
+    for (const std::string& errors : standard_errors) {
+      for (std::size_t at = 0; (at = errors.find(told, at)) != std::string::npos; ++at) {
+        const std::string text = errors.substr(at + told.size());
+        if (text.rfind("\"" + Program(round) + "\"\": ", 0) == 0) {
+          ++counted.rotation_launches;
+        } else if (text.rfind(std::string(kNoProgramYet) + "\": ", 0) == 0) {
+          ++counted.yesterdays;  // the first round's day before had none
+        } else {
+          ++counted.others;
+        }
       }
     }
     for (int r = 0; r <= round; ++r) {
@@ -194,10 +200,15 @@ class ManyLaunchers : public ::testing::TestWithParam<const char*> {
     const char* path = std::getenv("PATH");
     options.environment.push_back("PATH=" + folder_->File("bin") + ":" +
                                   (path ? path : "/usr/bin"));
+    // The rotation launch's notice goes to standard error only: no session
+    // bus is named.
+    options.environment.push_back("DBUS_SESSION_BUS_ADDRESS=");
+    options.environment.push_back("XDG_RUNTIME_DIR=");
     StartGate gate;
     std::vector<pid_t> launchers;
     for (int i = 0; i < kLaunchers; ++i) launchers.push_back(folder_->Start(options, &gate, i));
     gate.Open();
+    std::vector<std::string> each_standard_error;
     std::string standard_errors;
     for (int i = 0; i < kLaunchers; ++i) {
       LaunchOutcome outcome = folder_->Wait(launchers[i], options, i);
@@ -207,6 +218,7 @@ class ManyLaunchers : public ::testing::TestWithParam<const char*> {
       // The sanitizer build warns where a launch leaves the C library's
       // ways (a process made in the caller's memory on a stack of its own).
       EXPECT_EQ(outcome.standard_error.find("ASan"), std::string::npos) << outcome.standard_error;
+      each_standard_error.push_back(outcome.standard_error);
       if (!outcome.standard_error.empty()) {
         standard_errors += "start " + std::to_string(i) + ": " + outcome.standard_error + "\n";
       }
@@ -214,10 +226,10 @@ class ManyLaunchers : public ::testing::TestWithParam<const char*> {
     // The started programs run on by themselves: wait until each start's
     // launch has left its record (or, where a start launched nothing, up to
     // a generous limit).
-    Round counted = Count(round, opener_before, before);
+    Round counted = Count(round, opener_before, before, each_standard_error);
     for (int waited = 0; counted.Launches() < std::size_t{kLaunchers} && waited < 1500; ++waited) {
       std::this_thread::sleep_for(20ms);
-      counted = Count(round, opener_before, before);
+      counted = Count(round, opener_before, before, each_standard_error);
     }
     counted.standard_errors = standard_errors;
     return counted;
