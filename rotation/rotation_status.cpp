@@ -30,7 +30,10 @@ class FixedClock : public Clock {
 
 StartForecast ForecastStart(const std::string& settings_path, const SettingsContext& context) {
   ForecastHost host;
-  RunDailyLaunchDecision(settings_path, context, host);
+  {
+    SetupKeepsTheStartUp start(host);
+    RunDailyLaunchDecision(settings_path, context, start);
+  }
   return host.forecast;
 }
 

@@ -16,8 +16,8 @@ struct StartForecast {
   /// The command texts handed to the launch call, in order.
   std::vector<std::string> launches;
   bool opens_setup = false;
-  /// A quit request was issued: the start ends by itself, also when it
-  /// opened the New User window.
+  /// The start ends by itself: a quit request was issued and no New User
+  /// window keeps the start up.
   bool ends_by_itself = false;
   bool operator==(const StartForecast&) const = default;
 };
