@@ -200,7 +200,8 @@ TEST_F(LauncherProcessTest, ClosingTheLoadingWindowKeepsSetupOpenAndEscEndsWriti
 }
 
 TEST_F(LauncherProcessTest, AStartAfterACancelledFirstStartThatDayKeepsTheNewUserWindowForUse) {
-  Outcome cancelled = Run(kDay1, "wait frmMain\nactivate frmNewUser\nwait frmNewUser\nkey Escape\n");
+  Outcome cancelled =
+      Run(kDay1, "wait frmMain\nactivate frmNewUser\nwait frmNewUser\nkey Escape\n");
   ASSERT_EQ(cancelled.exit_code, 0) << cancelled.standard_error;
   std::string tomorrow = Setting("Next", "Date");
   ASSERT_NE(tomorrow, "<missing>");
