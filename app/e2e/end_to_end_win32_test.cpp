@@ -182,6 +182,31 @@ TEST_F(LauncherStart, ClosingTheLoadingWindowDuringSetupOnlyHidesItAndCancelEnds
   EXPECT_EQ(Setting("First", "First"), "<missing>");
 }
 
+TEST_F(LauncherStart, AStartAfterACancelledFirstStartThatDayKeepsTheNewUserWindowForUse) {
+  Start();
+  HWND cancelled = NewUserWindow();
+  ASSERT_NE(cancelled, nullptr);
+  ClickCancel(cancelled);
+  ASSERT_EQ(ExitCode(), DWORD{0});
+  CloseHandle(process_.hProcess);
+  CloseHandle(process_.hThread);
+  process_ = {};
+  std::string tomorrow = Setting("Next", "Date");
+  ASSERT_NE(tomorrow, "<missing>");
+
+  Start();
+  HWND new_user = NewUserWindow();
+  ASSERT_NE(new_user, nullptr);
+  ASSERT_NE(LoadingWindow(), nullptr);
+  ClickOk(new_user);
+  AnswerClosingMessage();
+  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_EQ(Setting("First", "First"), "No");
+  EXPECT_EQ(Setting("Programs", "Total"), "4");
+  EXPECT_EQ(Setting("Programs", "0"), "Program 1");
+  EXPECT_EQ(Setting("Next", "Date"), tomorrow) << "the repeat start wrote tomorrow again";
+}
+
 TEST_F(LauncherStart, StartedMinimizedTheFirstStartWaitsOnItsTaskbarEntryWhoseCloseEndsIt) {
   Start(SW_SHOWMINNOACTIVE);
   HWND application = nullptr;
