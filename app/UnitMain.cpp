@@ -41,6 +41,7 @@ void TfrmMain::DeclareBindings(FormBindings& bindings) {
 }
 
 void TfrmMain::FormCreate() {
-  WindowLaunchHost host(Application(), settings_, launch_);
+  WindowLaunchHost window_host(Application(), settings_, launch_);
+  SetupKeepsTheStartUp host(window_host);
   RunDailyLaunchDecision(settings_.path(), settings_.context, host, guard_);
 }

@@ -121,6 +121,38 @@ TEST_F(StartUpTest, AFirstStartMakesTheNewUserWindowTheMainWindow) {
   EXPECT_EQ(frmNewUser, nullptr);
 }
 
+TEST_F(StartUpTest, AStartAfterACancelledSetupThatDayRepeatsThenKeepsTheNewUserWindowUp) {
+  store.Set(kPath, "Next", "Date", "3/6/24");  // tomorrow, as the cancelled start left it
+  Start();
+  EXPECT_THAT(launches, ElementsAre("")) << "the repeat launch of today's program";
+  EXPECT_EQ(store.Get(kPath, "Next", "Date"), "3/6/24");
+  EXPECT_EQ(application.MainForm(), frmNewUser);
+  EXPECT_EQ(backend.quit_posts, 0) << "the repeat's quit request does not end this start";
+
+  backend.on_box = [](const MessageBoxRequest&) {};
+  backend.queue.push_back([this] { backend.Window("frmNewUser").Control("BitBtn1").Click(); });
+  application.Run();
+  EXPECT_FALSE(backend.ran_dry) << "OK's quit request ends the launcher";
+  EXPECT_EQ(backend.quit_posts, 1);
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_EQ(backend.boxes[0].caption, "Tolvane loader");
+  EXPECT_EQ(store.Get(kPath, "First", "First"), "No");
+  EXPECT_EQ(store.Get(kPath, "Programs", "Total"), "4");
+}
+
+TEST_F(StartUpTest, AFailedSetupWriteAfterTheRepeatLeavesItsQuitInForce) {
+  store.Set(kPath, "Next", "Date", "3/6/24");
+  store.FailFromWrite(1);
+  Start();
+  EXPECT_THAT(launches, ElementsAre(""));
+  EXPECT_EQ(frmNewUser, nullptr);
+  EXPECT_EQ(backend.quit_posts, 1);
+  EXPECT_THAT(backend.log,
+              ElementsAre("create frmMain", "launch ", "box Tolvane Loader", "show frmMain"));
+  application.Run();
+  EXPECT_EQ(backend.turns, 1) << "the start ends by itself";
+}
+
 TEST_F(StartUpTest, AFailedWriteInTheDecisionIsShownBeforeTheLoadingWindowWhichStaysMain) {
   SetUpDone();
   store.FailFromWrite(1);

@@ -105,11 +105,7 @@ std::string StartText(const StartForecast& start, const RotationStatus& status) 
     AppendListed(text, ", then ", LaunchText(launch, status));
   }
   if (start.opens_setup) {
-    AppendListed(
-        text, ", then ",
-        start.ends_by_itself
-            ? "shows the New User window and ends before it can be used (setup is still due)"
-            : "opens the New User window (setup is still due)");
+    AppendListed(text, ", then ", "opens the New User window (setup is still due)");
   }
   return text.empty() ? "does nothing" : text;
 }

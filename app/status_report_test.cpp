@@ -258,8 +258,8 @@ const std::vector<WordingCase> kWordings = {
      {{"Next", "Date", "12/23/26"}, {"today", "program", "alpha"}},
      {"Setup is still due: no programs have been chosen yet.",
       "Next launch date: 12/23/26 (tomorrow: no rotation launch while setup is due)",
-      "Next start: starts \"alpha\" again (today's program), then shows the New User window and "
-      "ends before it can be used (setup is still due)",
+      "Next start: starts \"alpha\" again (today's program), then opens the New User window "
+      "(setup is still due)",
       "First start of the next day, after it: opens the New User window (setup is still due)"}},
     {"an empty slot and a slot outside the list",
      {{"First", "First", "No"},

@@ -67,6 +67,11 @@ echo "Linux starts ..." >&2
   --toolkit-floor "$linux/bench/toolkit_floor_qt" --job-floor "$linux/bench/job_floor_qt" \
   --work "$out/work" --rounds "$rounds" --warmup "$warmup" "${common[@]}" >>"$rows"
 
+echo "The New User window ..." >&2
+"$linux/bench/window_bench" --launcher "$linux/app/tolvane-loader" \
+  --floor "$linux/bench/new_user_floor_qt" --work "$out/work/window" --rounds "$rounds" \
+  --warmup "$warmup" --log "$log" --goals "$goals" >"$out/window.md"
+
 echo "Windows starts under wine ..." >&2
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
 "$root/scripts/wine-run.sh" --init-only
@@ -108,6 +113,8 @@ done
   echo
   "$bench" header
   cat "$rows"
+  echo
+  cat "$out/window.md"
   echo
   echo "Goals:"
   echo

@@ -50,13 +50,10 @@ else()
   install(FILES ${TOLVANE_RESOURCES}/tolvane-loader.desktop DESTINATION . COMPONENT archive
           EXCLUDE_FROM_ALL)
   # The icon at every size, laid out as install.sh copies it.
-  foreach(size 16 24 32 48 64 128 256)
-    if(size EQUAL 32)
-      set(picture ${TOLVANE_RESOURCES}/tolvane-loader.png)  # the icon's own frame
-    else()
-      set(picture ${TOLVANE_RESOURCES}/icons/tolvane-loader-${size}.png)
-    endif()
-    install(FILES ${picture} DESTINATION icons/hicolor/${size}x${size}/apps
+  include(${CMAKE_CURRENT_LIST_DIR}/IconSizes.cmake)
+  foreach(size IN LISTS TOLVANE_ICON_SIZES)
+    tolvane_icon_picture(picture ${size})
+    install(FILES ${TOLVANE_RESOURCES}/${picture} DESTINATION icons/hicolor/${size}x${size}/apps
             RENAME tolvane-loader.png COMPONENT archive EXCLUDE_FROM_ALL)
   endforeach()
   install(FILES ${TOLVANE_RESOURCES}/icons/tolvane-loader.svg DESTINATION icons/hicolor/scalable/apps

@@ -19,6 +19,34 @@ class LaunchHost {
   virtual void OpenFirstRunSetup() = 0;
 };
 
+/// How a start's quit requests reach the host: a start that opens the
+/// first-run setup stays up for the user, even when the decision asked to
+/// quit before it opened the setup (a repeat launch on a day whose setup was
+/// cancelled). The launch call and the setup go on to `host` as they come;
+/// each quit request is held and handed on when this goes out of scope, also
+/// after a failed write, unless the setup has been opened.
+class SetupKeepsTheStartUp : public LaunchHost {
+ public:
+  explicit SetupKeepsTheStartUp(LaunchHost& host) : host_(host) {}
+  ~SetupKeepsTheStartUp() override {
+    for (int i = 0; i < quits_asked_ && !setup_opened_; ++i) host_.QuitRequest();
+  }
+  SetupKeepsTheStartUp(const SetupKeepsTheStartUp&) = delete;
+  SetupKeepsTheStartUp& operator=(const SetupKeepsTheStartUp&) = delete;
+
+  void LaunchCall(const std::string& command_text) override { host_.LaunchCall(command_text); }
+  void QuitRequest() override { ++quits_asked_; }
+  void OpenFirstRunSetup() override {
+    host_.OpenFirstRunSetup();
+    setup_opened_ = true;
+  }
+
+ private:
+  LaunchHost& host_;
+  int quits_asked_ = 0;
+  bool setup_opened_ = false;
+};
+
 /// Runs the decision once on the settings file at `settings_path`. A failed
 /// settings write throws EIniFileException and stops the decision there.
 void RunDailyLaunchDecision(const std::string& settings_path, const SettingsContext& context,

@@ -266,6 +266,84 @@ TEST_F(DailyLaunchTest, FailedWriteStopsTheDecisionThere) {
   }
 }
 
+// What reaches the shell when a start's quit requests go through
+// SetupKeepsTheStartUp: the quit request arrives once the decision is done,
+// unless the New User window was opened to keep the start up.
+struct StartEndCase {
+  const char* name;
+  std::optional<std::string> next_date;
+  const char* first_flag;  // nullptr: key missing
+  int failing_write;       // 0: none fails
+  bool setup_cannot_open;
+  EventLog reaching_the_shell;
+};
+
+const std::vector<StartEndCase> kStartEnds = {
+    {"setup due", kToday, nullptr, 0, false, {"write Next/Date=12/23/26", "setup"}},
+    {"setup cancelled earlier today: the repeat's quit is dropped",
+     kTomorrow,
+     "Yes",
+     0,
+     false,
+     {"launch 'alpha'", "write Next/Date=12/23/26", "setup"}},
+    {"set up, a repeat: both quits, at the end",
+     kTomorrow,
+     "No",
+     0,
+     false,
+     {"launch 'alpha'", "close", "quit", "quit"}},
+    {"set up, a rotation",
+     kToday,
+     "No",
+     0,
+     false,
+     {"write Next/Date=12/23/26", "launch 'beta'", "write today/program=beta",
+      "write Next/Program=2", "close", "quit"}},
+    {"the setup's date write fails after the repeat: its quit stands",
+     kTomorrow,
+     "Yes",
+     1,
+     false,
+     {"launch 'alpha'", "quit"}},
+    {"the setup window cannot be made after the repeat: its quit stands",
+     kTomorrow,
+     "Yes",
+     0,
+     true,
+     {"launch 'alpha'", "write Next/Date=12/23/26", "quit"}},
+};
+
+// A shell whose New User window cannot be made.
+class FailingSetupHost : public RecordingHost {
+ public:
+  using RecordingHost::RecordingHost;
+  void OpenFirstRunSetup() override { throw Exception("Resource TFRMNEWUSER not found"); }
+};
+
+TEST_F(DailyLaunchTest, AStartThatOpensTheSetupStaysUpWhateverQuitCameBefore) {
+  for (const StartEndCase& row : kStartEnds) {
+    SCOPED_TRACE(row.name);
+    store_.memory = MemoryProfileStore();
+    SeedPrograms();
+    if (row.first_flag) Seed("First", "First", row.first_flag);
+    if (row.next_date) Seed("Next", "Date", *row.next_date);
+    if (row.failing_write != 0) store_.memory.FailFromWrite(row.failing_write);
+    log_.clear();
+    RecordingHost recording(log_);
+    FailingSetupHost failing(log_);
+    LaunchHost& shell = row.setup_cannot_open ? static_cast<LaunchHost&>(failing) : recording;
+    bool raised = false;
+    try {
+      SetupKeepsTheStartUp start(shell);
+      RunDailyLaunchDecision(kPath, context_, start);
+    } catch (const Exception&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, row.failing_write != 0 || row.setup_cannot_open);
+    EXPECT_EQ(log_, row.reaching_the_shell);
+  }
+}
+
 TEST_F(DailyLaunchTest, RotationMovesOneSlotPerDayWithAStart) {
   // After the first start and a confirmed setup of three programs.
   Seed("First", "First", "No");

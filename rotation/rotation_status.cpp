@@ -89,7 +89,10 @@ StartForecast ForecastStart(const std::string& settings_path, const SettingsCont
   const FixedClock clock(DateOf(day));
   const SettingsContext dry{noting, context.date_format, clock};
   ForecastHost host(noting, check);
-  RunDailyLaunchDecision(settings_path, dry, host);
+  {
+    SetupKeepsTheStartUp start(host);
+    RunDailyLaunchDecision(settings_path, dry, start);
+  }
   host.forecast.sets_date_to_today = noting.wrote_today_as_date();
   return host.forecast;
 }

@@ -31,8 +31,8 @@ struct StartForecast {
   /// The launch calls, in order, the empty text included.
   std::vector<ForecastLaunch> launches;
   bool opens_setup = false;
-  /// A quit request was issued: the start ends by itself, also when it
-  /// opened the New User window.
+  /// The start ends by itself: a quit request was issued and no New User
+  /// window keeps the start up.
   bool ends_by_itself = false;
   /// The next launch date was stale, and the start first sets it to today.
   bool sets_date_to_today = false;

@@ -15,6 +15,9 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
+  # The X protocol library, which the Qt back end hands a shown window's
+  # requests to at once.
+  libxcb1-dev
   # The Wayland platform, and the faces the window layout is measured in.
   qt6-wayland
   fonts-dejavu-core fonts-liberation

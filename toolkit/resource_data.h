@@ -5,7 +5,8 @@
 // entry, tolvane-loader). Linux embeds the files of
 // resources/ through a generated source (resource_data_posix.cpp); Windows
 // keeps them as resources of the executable (resource_data_win32.cpp, where
-// the layouts at least are RCDATA).
+// the layouts at least are RCDATA). ResourceData is the same on both
+// (resource_data.cpp).
 
 #include <optional>
 #include <string>

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include "toolkit/errors.h"
 #include "toolkit/resource_data.h"
 
 std::optional<std::string_view> FindResourceData(const std::string& name) {
@@ -16,10 +15,4 @@ std::optional<std::string_view> FindResourceData(const std::string& name) {
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
   if (bytes == nullptr) return std::nullopt;
   return std::string_view(static_cast<const char*>(bytes), SizeofResource(nullptr, resource));
-}
-
-std::string_view ResourceData(const std::string& name) {
-  auto data = FindResourceData(name);
-  if (!data) throw EResourceNotFound("Resource " + name + " not found");
-  return *data;
 }

@@ -199,6 +199,32 @@ TEST_F(LauncherProcessTest, ClosingTheLoadingWindowKeepsSetupOpenAndEscEndsWriti
   EXPECT_EQ(Boxes(), "");
 }
 
+TEST_F(LauncherProcessTest, AStartAfterACancelledFirstStartThatDayKeepsTheNewUserWindowForUse) {
+  Outcome cancelled =
+      Run(kDay1, "wait frmMain\nactivate frmNewUser\nwait frmNewUser\nkey Escape\n");
+  ASSERT_EQ(cancelled.exit_code, 0) << cancelled.standard_error;
+  std::string tomorrow = Setting("Next", "Date");
+  ASSERT_NE(tomorrow, "<missing>");
+
+  Outcome again = Run(kDay1,
+                      "wait frmMain\n"
+                      "activate frmNewUser\n"
+                      "wait frmNewUser\n"
+                      "key SelectAll\n"
+                      "type " +
+                          first +
+                          "\n"
+                          "key Return\n"
+                          "box\n");
+  ASSERT_EQ(again.exit_code, 0) << again.standard_error;
+  EXPECT_THAT(Boxes(), StartsWith("Tolvane loader|You must now restart"));
+  EXPECT_EQ(Setting("First", "First"), "No");
+  EXPECT_EQ(Setting("Programs", "Total"), "4");
+  EXPECT_EQ(Setting("Programs", "0"), first);
+  EXPECT_EQ(Setting("Next", "Date"), tomorrow) << "the repeat start wrote tomorrow again";
+  EXPECT_EQ(Setting("today", "program"), "<missing>");
+}
+
 TEST_F(LauncherProcessTest, AFailedWriteIsShownAndTheLoadingWindowEndsTheLauncher) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to start the launcher as another user";
   SetUpDone();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/e2e/built_programs.h"
 #include "app/e2e/wait_until_win32.h"
@@ -181,6 +182,97 @@ TEST_F(LauncherStart, ClosingTheLoadingWindowDuringSetupOnlyHidesItAndCancelEnds
   EXPECT_EQ(ExitCode(), DWORD{0});
   EXPECT_EQ(Setting("First", "First"), "<missing>");
 }
+
+TEST_F(LauncherStart, AStartAfterACancelledFirstStartThatDayKeepsTheNewUserWindowForUse) {
+  Start();
+  HWND cancelled = NewUserWindow();
+  ASSERT_NE(cancelled, nullptr);
+  ClickCancel(cancelled);
+  ASSERT_EQ(ExitCode(), DWORD{0});
+  CloseHandle(process_.hProcess);
+  CloseHandle(process_.hThread);
+  process_ = {};
+  std::string tomorrow = Setting("Next", "Date");
+  ASSERT_NE(tomorrow, "<missing>");
+
+  Start();
+  HWND new_user = NewUserWindow();
+  ASSERT_NE(new_user, nullptr);
+  ASSERT_NE(LoadingWindow(), nullptr);
+  ClickOk(new_user);
+  AnswerClosingMessage();
+  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_EQ(Setting("First", "First"), "No");
+  EXPECT_EQ(Setting("Programs", "Total"), "4");
+  EXPECT_EQ(Setting("Programs", "0"), "Program 1");
+  EXPECT_EQ(Setting("Next", "Date"), tomorrow) << "the repeat start wrote tomorrow again";
+}
+
+// The first start by keyboard alone: the Loading window is active, and a
+// key stroke brings the focus to Edit1 of the New User window.
+struct KeyboardPath {
+  const char* name;
+  std::vector<WORD> chord;  // pressed in order, released in reverse
+};
+
+class FirstStartByKeyboard : public LauncherStart,
+                             public ::testing::WithParamInterface<KeyboardPath> {
+ protected:
+  void Press(const std::vector<WORD>& chord) {
+    std::vector<INPUT> inputs;
+    for (WORD key : chord) inputs.push_back(Key(key, 0));
+    for (auto key = chord.rbegin(); key != chord.rend(); ++key) {
+      inputs.push_back(Key(*key, KEYEVENTF_KEYUP));
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  }
+  /// The window that has the keyboard focus in the launcher's thread.
+  HWND LauncherFocus() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(process_.dwThreadId, &info)) return nullptr;
+    return info.hwndFocus;
+  }
+
+ private:
+  static INPUT Key(WORD key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = flags;
+    return input;
+  }
+};
+
+TEST_P(FirstStartByKeyboard, BringsTheFocusToEdit1) {
+  Start();
+  HWND new_user = NewUserWindow();
+  HWND loading = LoadingWindow();
+  ASSERT_NE(new_user, nullptr);
+  ASSERT_NE(loading, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == loading; }));
+  HWND edit1 = ChildWindowFromPoint(new_user, POINT{20, 40});
+  ASSERT_NE(edit1, new_user);
+
+  Press(GetParam().chord);
+  EXPECT_TRUE(WaitUntil([&] { return LauncherFocus() == edit1; }))
+      << "focus on " << LauncherFocus() << ", foreground " << GetForegroundWindow();
+  EXPECT_EQ(GetForegroundWindow(), new_user);
+
+  // Typing replaces "Program 1", and Enter confirms.
+  Press({'X'});
+  Press({VK_RETURN});
+  AnswerClosingMessage();
+  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_EQ(Setting("Programs", "0"), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FirstStartByKeyboard,
+                         ::testing::Values(KeyboardPath{"AltTab", {VK_MENU, VK_TAB}},
+                                           KeyboardPath{"AltF4OnLoading", {VK_MENU, VK_F4}}),
+                         [](const ::testing::TestParamInfo<KeyboardPath>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(LauncherStart, StartedMinimizedTheFirstStartWaitsOnItsTaskbarEntryWhoseCloseEndsIt) {
   Start(SW_SHOWMINNOACTIVE);

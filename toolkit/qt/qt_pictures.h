@@ -5,8 +5,8 @@
 #include <QPixmap>
 #include <string>
 
-/// The picture resource `name` (.bmp or .ico bytes); a null pixmap when the
-/// executable holds none or it cannot be read.
+/// The picture resource `name` (a .bmp, or an .ico's largest picture), from
+/// the pixels the build decoded; a null pixmap when there is none.
 QPixmap PictureResource(const std::string& name);
 
 /// A button glyph: the left half is the normal look, the right half the
@@ -17,5 +17,5 @@ struct Glyph {
 };
 Glyph GlyphResource(const std::string& name);
 
-/// The icon MAINICON, from the pixels the build decoded.
+/// The icon MAINICON.
 QIcon ApplicationIcon();

@@ -41,4 +41,37 @@ TEST(ApplicationIconTest, IsThePictureOfTheIconFile) {
   EXPECT_LT(transparent, expected.width() * expected.height());
 }
 
+// Every picture decoded at build time is the picture Qt's own reader makes of
+// its resource bytes, pixel for pixel; a bitmap is opaque.
+TEST(DecodedPictureTest, EachIsThePictureOfItsFile) {
+  const struct {
+    const char* name;
+    const char* format;
+  } kPictures[] = {{"MAINICON", "ico"},
+                   {"BBOK", "bmp"},
+                   {"BBCANCEL", "bmp"},
+                   {"SPINUP", "bmp"},
+                   {"SPINDOWN", "bmp"}};
+  for (const auto& picture : kPictures) {
+    SCOPED_TRACE(picture.name);
+    std::string_view data = ResourceData(picture.name);
+    QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
+    QBuffer buffer(&bytes);
+    QImage expected =
+        QImageReader(&buffer, picture.format).read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(expected.isNull()) << "Qt's reader is missing";
+    QImage decoded = PictureResource(picture.name).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(decoded.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+      for (int x = 0; x < expected.width(); ++x) {
+        QRgb want = expected.pixel(x, y), got = decoded.pixel(x, y);
+        bool same = qAlpha(want) == 0 ? qAlpha(got) == 0 : got == want;
+        if (!same) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace

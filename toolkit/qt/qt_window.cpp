@@ -1,6 +1,11 @@
 #include "toolkit/qt/qt_window.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QWindowStateChangeEvent>
 
 #include "toolkit/qt/qt_accessibility.h"
@@ -14,9 +19,22 @@ namespace {
 // width the layout gave them; then the system's sans serif.
 const QStringList kLayoutFaceStandIns{"Liberation Sans", "Arimo"};
 
+// The first of the layout's face and its stand-ins that the system has,
+// named alone: a list whose first face is missing makes Qt ask the font
+// configuration for that face's substitutes, which costs a start more time
+// than finding the faces that are there.
+QStringList LayoutFaces(const WindowParams& params) {
+  QStringList wanted = QStringList{QString::fromStdString(params.font_name)} + kLayoutFaceStandIns;
+  const QStringList available = QFontDatabase::families();
+  for (const QString& face : wanted) {
+    if (available.contains(face)) return {face};
+  }
+  return wanted;
+}
+
 QFont WindowFont(const WindowParams& params) {
   QFont font;
-  font.setFamilies(QStringList{QString::fromStdString(params.font_name)} + kLayoutFaceStandIns);
+  font.setFamilies(LayoutFaces(params));
   font.setPixelSize(params.font_pixel_height);
   font.setStyleHint(QFont::SansSerif);
   return font;
@@ -64,6 +82,10 @@ void QtWindow::Show() {
   raise();
   activateWindow();
   FitOuterSize();
+  // On X the requests go out now rather than at the next turn of the loop,
+  // so that the window comes on screen while the start finishes its work.
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) xcb_flush(connection);
 }
 
 void QtWindow::FitOuterSize() {

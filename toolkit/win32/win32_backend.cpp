@@ -64,12 +64,28 @@ LoopTurn Win32Backend::RunTurn() {
     return LoopTurn::kHandled;
   }
   if (message.message == WM_QUIT) return LoopTurn::kQuit;
-  if (!HandleDialogKey(message)) {
+  if (!SwitchWindow(message) && !HandleDialogKey(message)) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
   registry_.RethrowDeferredError();
   return LoopTurn::kHandled;
+}
+
+bool Win32Backend::SwitchWindow(const MSG& message) {
+  // Where the system has a window switcher it takes Alt+Tab before any
+  // program sees it; where it has none (a wine virtual desktop), the key
+  // reaches the active window and would do nothing. The launcher then
+  // switches among its own windows, so that on the first start the New
+  // User window is reachable from the Loading window by keyboard.
+  constexpr LPARAM kAltHeld = 1 << 29;
+  if (message.message != WM_SYSKEYDOWN || message.wParam != VK_TAB) return false;
+  if (!(message.lParam & kAltHeld)) return false;
+  FormWindow* next = registry_.WindowBehind(GetActiveWindow());
+  if (next == nullptr) return false;
+  SetForegroundWindow(next->Handle());
+  SetActiveWindow(next->Handle());
+  return true;
 }
 
 bool Win32Backend::HandleDialogKey(const MSG& message) {

@@ -47,6 +47,8 @@ class Win32Backend final : public Backend {
   /// Offers a key press to the control that has the focus; true when the
   /// core dealt with it and the message must go no further.
   bool HandleDialogKey(const MSG& message);
+  /// Alt+Tab that reaches the launcher: the next of its windows activated.
+  bool SwitchWindow(const MSG& message);
 
   WindowRegistry registry_;
   std::unique_ptr<ApplicationWindow> application_window_;

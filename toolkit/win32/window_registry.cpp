@@ -30,6 +30,27 @@ FormWindow* WindowRegistry::WindowToActivate() const {
   return nullptr;
 }
 
+FormWindow* WindowRegistry::WindowBehind(HWND active) const {
+  auto usable = [this, active](HWND handle) -> FormWindow* {
+    if (handle == active || !IsWindowVisible(handle) || !IsWindowEnabled(handle)) return nullptr;
+    auto it = std::find_if(windows_.begin(), windows_.end(), [handle](const FormWindow* window) {
+      return window->Handle() == handle;
+    });
+    return it == windows_.end() ? nullptr : *it;
+  };
+  if (active != nullptr) {
+    for (HWND below = GetWindow(active, GW_HWNDNEXT); below;
+         below = GetWindow(below, GW_HWNDNEXT)) {
+      if (FormWindow* window = usable(below)) return window;
+    }
+  }
+  HWND first = GetTopWindow(nullptr);
+  for (HWND window = first; window; window = GetWindow(window, GW_HWNDNEXT)) {
+    if (FormWindow* found = usable(window)) return found;
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- controls
 
 void WindowRegistry::AddControl(HWND handle, NativeControl& control) {

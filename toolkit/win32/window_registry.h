@@ -39,6 +39,10 @@ class WindowRegistry final : public ErrorSink {
   /// The window the user last worked in, else the main window, when it is
   /// visible and enabled; nullptr when neither is.
   FormWindow* WindowToActivate() const;
+  /// The launcher's visible and enabled window next behind `active` in the
+  /// order on screen, else its frontmost such window; nullptr when there is
+  /// no other than `active`.
+  FormWindow* WindowBehind(HWND active) const;
 
   // Controls.
   void AddControl(HWND handle, NativeControl& control);

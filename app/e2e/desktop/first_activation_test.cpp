@@ -49,4 +49,35 @@ INSTANTIATE_TEST_SUITE_P(XServers, FirstActivation, ::testing::Values(false, tru
                            return info.param ? "WithOpenbox" : "WithoutWindowManager";
                          });
 
+// The same by keyboard alone, under a window manager: from the Loading
+// window, Alt+Tab, or Alt+F4 closing it, brings the focus to Edit1.
+class FirstActivationByKeyboard : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FirstActivationByKeyboard, ReachesEdit1FromTheLoadingWindow) {
+  XServer server(true);
+  LauncherCopy copy;
+  Process launcher({copy.launcher}, server.ClientEnvironment({"QT_QPA_PLATFORM=xcb"}),
+                   copy.folder.File("output"));
+  std::string new_user = server.FindWindow("New User", true);
+  std::string loading = server.FindWindow("Loading", true);
+  ASSERT_FALSE(new_user.empty() || loading.empty())
+      << TempDir::ReadFile(copy.folder.File("output"));
+  auto focus = [&] { return server.Xdotool({"getwindowfocus"}).output; };
+  ASSERT_TRUE(WaitFor([&] { return focus() == loading + "\n"; }, kBound));
+
+  server.Xdotool({"key", GetParam()});
+  ASSERT_TRUE(WaitFor([&] { return focus() == new_user + "\n"; }, kBound));
+  server.Xdotool({"type", "--delay", "10", "/opt/y"});
+  server.Xdotool({"key", "Return"});
+
+  ASSERT_TRUE(WaitFor([&] { return copy.Setting("Programs", "1") != "<missing>"; }, kBound));
+  EXPECT_EQ(copy.Setting("Programs", "0"), "/opt/y");
+  EXPECT_EQ(copy.Setting("Programs", "1"), "Program 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FirstActivationByKeyboard, ::testing::Values("alt+Tab", "alt+F4"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "alt+Tab" ? "AltTab" : "AltF4";
+                         });
+
 }  // namespace
