@@ -49,7 +49,7 @@ void AnswerWithText(LauncherMode mode) {
   if (mode == LauncherMode::kHelp) return ShowToUser(HelpText(), kTitle);
   if (mode == LauncherMode::kVersion) return ShowToUser(VersionText(), kTitle);
   const DateFormatSettings date_format = LoadDateFormatSettings();
-  const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
+  const SettingsContext context{SystemProfileReader(), date_format, SystemClock()};
   const std::string path = SettingsFilePath();
   const RotationStatus status = ReadRotationStatus(path, context);
   ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, date_format)

@@ -156,6 +156,9 @@ std::string StatusText(const RotationStatus& status, const std::string& settings
   text += "Next launch date: " + DateText(status, format) + "\n";
   text += "Next start: " + StartText(status.next_start) + "\n";
   text += "First start of the next day, after it: " + StartText(status.next_day_first_start) + "\n";
+  if (status.interrupted_write) {
+    text += "An interrupted write will be completed at the next start.\n";
+  }
   return text;
 }
 
@@ -176,5 +179,6 @@ std::string StatusJson(const RotationStatus& status, const std::string& settings
          ",\"next_launch_date\":" + next_date +
          ",\"today\":" + JsonString(WriteShortDate(status.today, format)) +
          ",\"next_start\":" + JsonStart(status.next_start) +
-         ",\"next_day_first_start\":" + JsonStart(status.next_day_first_start) + "}\n";
+         ",\"next_day_first_start\":" + JsonStart(status.next_day_first_start) +
+         ",\"interrupted_write\":" + (status.interrupted_write ? "true" : "false") + "}\n";
 }

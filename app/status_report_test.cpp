@@ -7,6 +7,7 @@
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -74,10 +75,23 @@ TEST(StatusReport, JsonIsOneStableObject) {
             "\"slot_index\":1,\"today_program\":\"/usr/bin/mail\",\"next_launch_date\":"
             "\"12/23/26\",\"today\":\"12/22/26\",\"next_start\":{\"launches\":[\"/usr/bin/mail\"],"
             "\"opens_setup\":false,\"ends_by_itself\":true},\"next_day_first_start\":{"
-            "\"launches\":[\"notes.txt\"],\"opens_setup\":false,\"ends_by_itself\":true}}\n");
+            "\"launches\":[\"notes.txt\"],\"opens_setup\":false,\"ends_by_itself\":true},"
+            "\"interrupted_write\":false}\n");
   std::string due = StatusJson(SetupDue(), kPath, format);
   EXPECT_THAT(due, HasSubstr("\"setup_due\":true"));
   EXPECT_THAT(due, HasSubstr("\"next_launch_date\":null"));
+}
+
+// A write that a kill cut off: the report says that the next start
+// completes it, in its last line and in its own key.
+TEST(StatusReport, AnInterruptedWriteIsToldInTheTextAndTheJson) {
+  DateFormatSettings format;
+  RotationStatus status = LaunchedToday();
+  EXPECT_THAT(StatusText(status, kPath, format), Not(HasSubstr("interrupted")));
+  status.interrupted_write = true;
+  EXPECT_THAT(StatusText(status, kPath, format),
+              EndsWith("\nAn interrupted write will be completed at the next start.\n"));
+  EXPECT_THAT(StatusJson(status, kPath, format), EndsWith(",\"interrupted_write\":true}\n"));
 }
 
 TEST(StatusReport, JsonEscapesQuotesControlsAndBytesThatAreNoUtf8) {

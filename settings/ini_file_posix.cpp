@@ -1,6 +1,7 @@
 #include "settings/ini_file_posix.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "settings/file_folder_posix.h"
 #include "settings/file_lock_posix.h"
 #include "settings/in_place_journal_posix.h"
 #include "settings/ini_text.h"
@@ -44,74 +46,56 @@ bool Synced(int fd, IniFileStep step) {
 
 // ------------------------------------------------------------ file names
 
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Whether the kernel's rule for links in shared folders lets the running
-// user follow `link`, which lies in `folder`: in a sticky folder that
-// everyone may write (/tmp), only a link of the user's own or of the
-// folder's owner is followed, so that a link planted there by another user
-// cannot make this user write a file of its choosing. The kernel holds this
-// rule where fs.protected_symlinks is set; the engine holds it everywhere.
-bool MayFollow(const struct stat& folder, const struct stat& link) {
-  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
-}
-
-// The path of the file that `path` names: the symbolic links of its last
-// name followed (where the file is, or will be created, for a dangling
-// link); folders on the way are left to the kernel. Nothing, with errno
-// EACCES, when a link on the way may not be followed (MayFollow). The file
-// itself is opened by the path as given, so that the kernel resolves the
-// name; the caller checks that the descriptor is the file named here.
-std::optional<std::string> FileOfPath(std::string path) {
-  for (int links = 0; links < kMaxLinks; ++links) {
+// The folder and name of the file that `path` names, the symbolic links of
+// its last name followed (to where the file is, or will be created, for a
+// dangling link); folders on the way are left to the kernel. Nothing, with
+// errno EACCES, when a link on the way may not be trusted (MayTrust): a link
+// planted by another user in a folder that others may write could make this
+// user write a file of its choosing. The caller opens the name without
+// following a link and checks the file it gets (TrustedFile).
+std::optional<FolderAndName> FileOfPath(const std::string& path) {
+  std::optional<FolderAndName> at = OpenFolderOf(AT_FDCWD, path);
+  for (int links = 0; at && links < kMaxLinks; ++links) {
     struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    if (::fstatat(at->folder.get(), at->name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(link.st_mode)) {
+      return at;
+    }
     struct stat folder {};
-    if (::stat(FolderOf(path).c_str(), &folder) == 0 && !MayFollow(folder, link)) {
+    if (::fstat(at->folder.get(), &folder) != 0 || !MayTrust(folder, link)) {
       errno = EACCES;
       return std::nullopt;
     }
     std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 256) + 1, '\0');
     for (;;) {
-      ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-      if (length < 0) return path;
+      ssize_t length =
+          ::readlinkat(at->folder.get(), at->name.c_str(), target.data(), target.size());
+      if (length < 0) return at;
       if (static_cast<std::size_t>(length) < target.size()) {
         target.resize(static_cast<std::size_t>(length));
         break;
       }
       target.resize(target.size() * 2);
     }
-    if (target.empty()) return path;
-    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    if (target.empty()) return at;
+    at = OpenFolderOf(at->folder.get(), target);
   }
-  return path;  // a loop: opening it fails with ELOOP
+  return at;  // a loop: opening it fails with ELOOP
 }
 
-// The file's folder, to create, rename and remove files in. Opened for
-// reading where allowed (to lock it, list it and flush it); a folder that
-// may be written but not read is still used, without those.
-UniqueFd OpenFolder(const std::string& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() && errno == EACCES) {
-    fd.Reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  }
-  return fd;
+// Whether the file open as `fd`, with the status `status`, named in the
+// folder `folder_fd`, may be used (MayTrust): another user's file in a
+// folder that others may write reads as no file and fails every write.
+bool TrustedFile(int folder_fd, const struct stat& status) {
+  struct stat folder {};
+  return ::fstat(folder_fd, &folder) == 0 && MayTrust(folder, status);
 }
 
-bool CanRead(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && !(flags & O_PATH);
+// The status of the file that `path` names, links followed.
+bool StatOfPath(const std::string& path, struct stat& status) {
+  if (path.size() < PATH_MAX) return ::stat(path.c_str(), &status) == 0;
+  std::optional<FolderAndName> file = FileOfPath(path);
+  return file && ::fstatat(file->folder.get(), file->name.c_str(), &status, 0) == 0;
 }
 
 // ------------------------------------------------------------ the text
@@ -368,6 +352,11 @@ bool RewriteInPlace(int folder_fd, const std::string& name, int fd, const struct
   const std::string journal = CompanionName(name, kJournalSuffix);
   std::optional<ReplacementFile> replacement = ReplacementFile::Create(folder_fd, journal, 0600);
   if (!replacement) return false;
+  // The file's owner's, where the writer may make it so: only such a
+  // journal is ever replayed.
+  if (::fchown(replacement->fd(), status.st_uid, status.st_gid) != 0) {
+    // Not allowed: the writer owns the file, as it must to replay it.
+  }
   // The head last, once the sizes are known.
   Note(IniFileStep::kJournalWritten);
   const off_t head = static_cast<off_t>(kJournalHeadSize);
@@ -408,50 +397,77 @@ bool RewriteInPlace(int folder_fd, const std::string& name, int fd, const struct
 
 // ------------------------------------------------------------ a journal found
 
-// A journal beside `name`, the name of the file open as `fd`, is replayed
-// or discarded (see in_place_journal_posix.h); the caller holds the file's
-// lock, or there are no locks. Gives the journal's new bytes when the
-// journal holds the file's text but the file cannot be written here (the
-// reader then reads them), and nothing otherwise.
-std::optional<std::string> SettleJournal(int folder_fd, const std::string& name, int fd) {
+// What a journal beside a file means for it.
+struct JournalFound {
+  // A journal of the file's, to be removed once the file holds its text.
+  bool present = false;
+  // The bytes a replay gives the file, where they differ from its own.
+  std::optional<std::string> replay;
+};
+
+// Judges the journal beside `name`, the name of the file open as `fd`, in
+// the folder `folder_fd` (see in_place_journal_posix.h). Only a journal that
+// may be trusted (MayTrust) and is the file owner's, which nobody else may
+// write, is read at all: any other is left as it is, and so is a journal of
+// a file that no longer bears the name.
+JournalFound FindJournal(int folder_fd, const std::string& name, int fd) {
   const std::string journal_name = CompanionName(name, kJournalSuffix);
+  struct stat folder {
+  }, listed{}, journal_status{}, status{}, named{};
+  if (::fstatat(folder_fd, journal_name.c_str(), &listed, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::fstat(fd, &status) != 0 || ::fstat(folder_fd, &folder) != 0 || !S_ISREG(listed.st_mode) ||
+      !MayTrust(folder, listed) || listed.st_uid != status.st_uid ||
+      (listed.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return {};
+  }
   UniqueFd journal_fd(::openat(folder_fd, journal_name.c_str(),
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat journal_status {
-  }, status{}, named{};
   if (!journal_fd.valid() || ::fstat(journal_fd.get(), &journal_status) != 0 ||
-      !S_ISREG(journal_status.st_mode) || ::fstat(fd, &status) != 0 ||
+      journal_status.st_dev != listed.st_dev || journal_status.st_ino != listed.st_ino ||
       ::fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       named.st_dev != status.st_dev || named.st_ino != status.st_ino) {
-    return std::nullopt;  // none, or not this file's
+    return {};
   }
   std::string bytes, file_bytes;
-  if (!AppendFrom(journal_fd.get(), 0, bytes) || !AppendFrom(fd, 0, file_bytes)) {
-    return std::nullopt;
-  }
+  if (!AppendFrom(journal_fd.get(), 0, bytes) || !AppendFrom(fd, 0, file_bytes)) return {};
+  JournalFound found;
+  found.present = true;
   std::optional<Journal> journal = ParseJournal(std::move(bytes));
-  if (!journal || JudgeJournal(*journal, status.st_dev, status.st_ino, file_bytes) ==
-                      JournalVerdict::kDiscard) {
-    RemoveJournal(folder_fd, journal_name);
-    return std::nullopt;
+  if (journal &&
+      JudgeJournal(*journal, status.st_dev, status.st_ino, file_bytes) == JournalVerdict::kReplay &&
+      file_bytes != journal->new_bytes) {
+    found.replay = std::move(journal->new_bytes);
   }
-  if (file_bytes != journal->new_bytes) {
+  return found;
+}
+
+// Settles the journal beside `name`, the name of the file open as `fd`: a
+// file the journal's write left torn gets the journal's text, and the
+// journal is removed once the file holds it (or when it is discarded). The
+// caller holds the file's lock, or there are no locks. Gives the journal's
+// new bytes when the file should hold them but cannot be written here (the
+// reader then reads them), and nothing otherwise.
+std::optional<std::string> SettleJournal(int folder_fd, const std::string& name, int fd) {
+  JournalFound found = FindJournal(folder_fd, name, fd);
+  if (!found.present) return std::nullopt;
+  if (found.replay) {
+    struct stat status {
+    }, opened{};
     UniqueFd writable(
         ::openat(folder_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened {};
-    if (!writable.valid() || ::fstat(writable.get(), &opened) != 0 ||
+    if (!writable.valid() || ::fstat(writable.get(), &opened) != 0 || ::fstat(fd, &status) != 0 ||
         opened.st_ino != status.st_ino || opened.st_dev != status.st_dev) {
-      return std::move(journal->new_bytes);
+      return std::move(found.replay);
     }
     Note(IniFileStep::kFileWritten);
-    if (!WriteAt(writable.get(), journal->new_bytes, 0) ||
-        ::ftruncate(writable.get(), static_cast<off_t>(journal->new_bytes.size())) != 0 ||
+    if (!WriteAt(writable.get(), *found.replay, 0) ||
+        ::ftruncate(writable.get(), static_cast<off_t>(found.replay->size())) != 0 ||
         !Synced(writable.get(), IniFileStep::kFileFlushed)) {
-      return std::move(journal->new_bytes);
+      return std::move(found.replay);
     }
     ++g_traffic.in_place_writes;
   }
-  RemoveJournal(folder_fd, journal_name);
+  RemoveJournal(folder_fd, CompanionName(name, kJournalSuffix));
   return std::nullopt;
 }
 
@@ -570,21 +586,24 @@ Outcome CreateFile(UniqueFd& folder, const std::string& name, PathState& state,
 }
 
 Outcome WriteOnce(const std::string& path, PathState& state, const WriteRequest& request) {
-  const std::optional<std::string> file = FileOfPath(path);
+  std::optional<FolderAndName> file = FileOfPath(path);
   if (!file) return Outcome::kFailed;
-  const std::string name = NameOf(*file);
-  UniqueFd folder = OpenFolder(FolderOf(*file));
-  if (!folder.valid()) return Outcome::kFailed;
+  const std::string& name = file->name;
+  UniqueFd& folder = file->folder;
   // Opened for writing although only read at first: a file that may not be
   // written fails the write, as on Windows. O_NONBLOCK keeps a pipe from
-  // blocking the open; it changes nothing for a regular file. The kernel
-  // follows the links of the path as given.
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  // blocking the open; it changes nothing for a regular file. A link put in
+  // the name since it was resolved is not followed.
+  UniqueFd fd(::openat(folder.get(), name.c_str(),
+                       O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (!fd.valid()) {
     return errno == ENOENT ? CreateFile(folder, name, state, request) : Outcome::kFailed;
   }
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Outcome::kFailed;
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      !TrustedFile(folder.get(), status)) {
+    return Outcome::kFailed;
+  }
   const bool locked = state.lock_wait.Lock(fd.get(), LockWait::Kind::kExclusive);
   // Not locked with time left: the file system offers no locks.
   const bool held_by_another = !locked && !state.lock_wait.TimeLeft();
@@ -679,9 +698,10 @@ Outcome WriteOnce(const std::string& path, PathState& state, const WriteRequest&
 
 // The path's text for a read: the copy when the file is unchanged, else
 // read afresh. Null when there is nothing to read.
-const FileText* TextForReading(const std::string& path, PathState& state, FileText& scratch) {
+const FileText* TextForReading(const std::string& path, PathState& state, FileText& scratch,
+                               IniAccess access) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (!StatOfPath(path, status) || !S_ISREG(status.st_mode)) {
     state.cached.reset();
     return nullptr;
   }
@@ -690,25 +710,33 @@ const FileText* TextForReading(const std::string& path, PathState& state, FileTe
   }
   state.cached.reset();
 
-  const std::optional<std::string> file = FileOfPath(path);
+  std::optional<FolderAndName> file = FileOfPath(path);
   if (!file) return nullptr;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  UniqueFd folder = OpenFolder(FolderOf(*file));
-  const std::string name = NameOf(*file);
-  const bool folder_readable = folder.valid() && CanRead(folder.get());
-  if (folder_readable) SweepOnce(state, folder.get(), name);
+  const int folder_fd = file->folder.get();
+  const std::string& name = file->name;
+  UniqueFd fd(
+      ::openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      !TrustedFile(folder_fd, status)) {
+    return nullptr;
+  }
+  const bool read_only = access == IniAccess::kReadOnly;
+  const bool folder_readable = CanRead(folder_fd);
+  if (folder_readable && !read_only) SweepOnce(state, folder_fd, name);
   // A journal beside the file is settled first, under the file's lock (a
-  // start that only reads makes the file whole too). A file with several
-  // links is written in place, under the lock: a reader waits for such a
-  // write to end.
+  // start that only reads makes the file whole too; a read-only reader
+  // works out the text in memory). A file with several links is written in
+  // place, under the lock: a reader waits for such a write to end.
   bool locked = false;
   struct stat journal {};
-  if (folder_readable && ::fstatat(folder.get(), CompanionName(name, kJournalSuffix).c_str(),
-                                   &journal, AT_SYMLINK_NOFOLLOW) == 0) {
-    locked = state.lock_wait.Lock(fd.get(), LockWait::Kind::kExclusive);
+  if (folder_readable && ::fstatat(folder_fd, CompanionName(name, kJournalSuffix).c_str(), &journal,
+                                   AT_SYMLINK_NOFOLLOW) == 0) {
+    locked = state.lock_wait.Lock(fd.get(),
+                                  read_only ? LockWait::Kind::kShared : LockWait::Kind::kExclusive);
     if (locked || state.lock_wait.TimeLeft()) {
-      if (std::optional<std::string> bytes = SettleJournal(folder.get(), name, fd.get())) {
+      std::optional<std::string> bytes = read_only ? FindJournal(folder_fd, name, fd.get()).replay
+                                                   : SettleJournal(folder_fd, name, fd.get());
+      if (bytes) {
         if (locked) Unlock(fd.get());
         TextOfBytes(std::move(*bytes), scratch);
         return &scratch;
@@ -729,12 +757,12 @@ const FileText* TextForReading(const std::string& path, PathState& state, FileTe
 }  // namespace
 
 std::optional<std::string> ReadIniFileValue(const std::string& path, std::string_view section,
-                                            std::string_view key) {
+                                            std::string_view key, IniAccess access) {
   std::lock_guard<std::mutex> guard(g_mutex);
   try {
     PathState& state = g_paths[path];
     FileText scratch;
-    const FileText* content = TextForReading(path, state, scratch);
+    const FileText* content = TextForReading(path, state, scratch, access);
     if (!content) return std::nullopt;
     std::optional<std::string> value = content->index.Find(content->text, section, key);
     if (value && content->encoding != FileEncoding::kBytes) {
@@ -769,6 +797,20 @@ bool WriteIniFileValue(const std::string& path, std::string_view section, std::s
     g_paths.erase(path);
     return false;
   }
+}
+
+bool IniFileWriteInterrupted(const std::string& path) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  std::optional<FolderAndName> file = FileOfPath(path);
+  if (!file) return false;
+  UniqueFd fd(::openat(file->folder.get(), file->name.c_str(),
+                       O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  struct stat status {};
+  if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      !TrustedFile(file->folder.get(), status)) {
+    return false;
+  }
+  return FindJournal(file->folder.get(), file->name, fd.get()).replay.has_value();
 }
 
 void FlushIniFileFolder(const std::string& path) {

@@ -93,11 +93,23 @@
 #include <string_view>
 #include <vector>
 
+/// How a read may treat the file's folder.
+enum class IniAccess {
+  kSettle,    // a start's read: settles a journal and sweeps debris first
+  kReadOnly,  // changes nothing: a journal's text is worked out in memory
+};
+
 /// The value of `key` in `section` of the file (FindIniValue on its text);
 /// nothing when the file, the section or the key is missing, or the file
-/// is no regular file (a folder, a pipe) or cannot be read.
+/// is no regular file (a folder, a pipe), cannot be read or may not be
+/// trusted.
 std::optional<std::string> ReadIniFileValue(const std::string& path, std::string_view section,
-                                            std::string_view key);
+                                            std::string_view key,
+                                            IniAccess access = IniAccess::kSettle);
+
+/// Whether a journal beside the file holds a write that was cut off and that
+/// the next start which opens the file completes. Changes nothing.
+bool IniFileWriteInterrupted(const std::string& path);
 
 /// Sets one key of the file as WithIniValue does, creating the file as
 /// needed, and returns true once the new text is in the file. On false the

@@ -19,11 +19,13 @@
 #include "base/exceptions.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
+#include "settings/file_folder_posix.h"
 #include "settings/file_lock_posix.h"
 #include "settings/ini_text.h"
 #include "settings/profile_store.h"
 #include "settings/replacement_file_posix.h"
 #include "settings/settings_file.h"
+#include "settings/testing/deep_folder_posix.h"
 #include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
 #include "settings/testing/unprivileged_posix.h"
@@ -390,8 +392,9 @@ TEST(IniFileWriteRefused, SettingsObjectRaisesTheWriteError) {
 // ------------------------------------------------------ links in shared folders
 
 // The kernel's rule for links in sticky folders that everyone may write
-// (fs.protected_symlinks), held whatever that setting: a link there is
-// followed only when it is the user's own or the folder owner's.
+// (fs.protected_symlinks), held whatever that setting and in every folder
+// that others may write: a link there is followed only when it is the
+// user's own or the folder owner's.
 TEST(IniFileSharedFolder, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links of another user";
   struct Case {
@@ -404,7 +407,8 @@ TEST(IniFileSharedFolder, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
       {"another user's link in a sticky shared folder", 01777, 0, 65534, false},
       {"the user's own link there", 01777, 0, 0, true},
       {"the folder owner's link there", 01777, 65534, 65534, true},
-      {"another user's link in a shared folder that is not sticky", 0777, 0, 65534, true},
+      {"another user's link in a shared folder that is not sticky", 0777, 0, 65534, false},
+      {"another user's link in a folder its group may write", 0770, 0, 65534, false},
       {"another user's link in a sticky folder that others may not write", 01755, 0, 65534, true},
   };
   for (const Case& test : cases) {
@@ -426,6 +430,38 @@ TEST(IniFileSharedFolder, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
     EXPECT_EQ(TempDir::ReadFile(target), test.followed ? "[A]\nx=2\n" : "[A]\nx=1\n") << test.name;
     EXPECT_TRUE(fs::is_symlink(link)) << test.name;
     EXPECT_EQ(Entries(shared), std::set<std::string>{"loader.ini"}) << test.name;
+  }
+}
+
+// ------------------------------------------------------------ long paths
+
+// A path longer than the kernel takes at once: every file is opened by the
+// folder's descriptor, so the file is read, replaced, written in place
+// behind its journal and swept as any other, and nothing lands elsewhere.
+TEST(IniFileLongPath, APathOfAnyLengthIsReadAndWrittenInItsOwnFolder) {
+  for (std::size_t length : {4095u, 4096u, 9000u}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const std::string name = "/loader.ini";
+    const std::string folder = MakeDeepFolder(dir.path().string(), length, name.size());
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + name;
+
+    EXPECT_EQ(ReadValue(file, "A", "x"), "<default>");
+    ASSERT_TRUE(Write(file, "A", "x", "1"));
+    ASSERT_TRUE(Write(file, "A", "y", "2"));
+    EXPECT_EQ(ReadValue(file, "A", "x"), "1");
+    UniqueFd deep = OpenFolder(AT_FDCWD, folder);
+    ASSERT_TRUE(deep.valid());
+    // A second name: the next write goes in place, behind the journal.
+    ASSERT_EQ(::linkat(deep.get(), "loader.ini", deep.get(), "second.ini", 0), 0);
+    ASSERT_TRUE(Write(file, "A", "x", "3"));
+    EXPECT_EQ(ReadValue(folder + "/second.ini", "A", "x"), "3");
+    struct stat status {};
+    ASSERT_EQ(::fstatat(deep.get(), "loader.ini", &status, 0), 0);
+    EXPECT_EQ(status.st_nlink, 2u) << "written in place";
+    EXPECT_EQ(::fstatat(deep.get(), ".loader.ini.journal", &status, 0), -1) << "journal gone";
+    EXPECT_EQ(Entries(dir.path()).size(), 1u) << "nothing beside the deep folder's first";
   }
 }
 

@@ -15,9 +15,10 @@
 #include <ctime>
 #include <string>
 
+#include "settings/file_folder_posix.h"
+
 namespace {
 
-constexpr std::size_t kLongestNamePart = 200;
 constexpr std::string_view kTemporaryMark = ".tmp-";
 // A named replacement file is locked right after it is made; one that is
 // unlocked and older than this belongs to no write in progress.
@@ -130,13 +131,6 @@ bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-std::string CompanionName(const std::string& name, std::string_view suffix) {
-  std::string companion = ".";
-  companion.append(name, 0, kLongestNamePart);
-  companion.append(suffix);
-  return companion;
-}
-
 std::optional<ReplacementFile> ReplacementFile::Create(int folder_fd, const std::string& name,
                                                        mode_t mode) {
   if (UnnamedFilesCanBeNamed()) {
@@ -231,16 +225,31 @@ void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& name
   std::vector<std::string> prefixes;
   for (const std::string& name : names) prefixes.push_back(CompanionName(name, kTemporaryMark));
   const pid_t self = ::getpid();
+  struct stat folder {};
+  if (::fstat(folder_fd, &folder) != 0) {
+    ::closedir(listing);
+    return;
+  }
   while (const dirent* entry = ::readdir(listing)) {
     pid_t writer = 0;
     for (const std::string& prefix : prefixes) {
       if (writer <= 0) writer = WriterOf(entry->d_name, prefix);
     }
     if (writer <= 0 || writer == self) continue;
+    // Only a regular file that may be trusted is opened: a pipe there is
+    // not waited on, and another user's file is left alone.
+    struct stat listed {};
+    if (::fstatat(folder_fd, entry->d_name, &listed, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(listed.st_mode) || !MayTrust(folder, listed)) {
+      continue;
+    }
     UniqueFd fd(::openat(folder_fd, entry->d_name,
                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_dev != listed.st_dev || status.st_ino != listed.st_ino) {
+      continue;
+    }
     bool locks_work = true;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK || errno == EINTR) continue;  // its writer is at work

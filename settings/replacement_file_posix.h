@@ -21,11 +21,6 @@
 
 #include "settings/unique_fd_posix.h"
 
-/// The hidden name beside `name` for one of its companion files: "." +
-/// `name` (its first 200 bytes, so that the whole stays a valid name) +
-/// `suffix`.
-std::string CompanionName(const std::string& name, std::string_view suffix);
-
 class ReplacementFile {
  public:
   /// A new, empty file in the folder open as `folder_fd`, to take the place
@@ -79,7 +74,8 @@ class ReplacementFile {
 /// Removes from the folder the named replacement files of each of `names`
 /// whose writers are gone: a file of that naming that nobody holds locked and whose
 /// writer's process no longer runs (or that is older than a minute, which no
-/// write in progress leaves unlocked). Quietly does nothing where the folder
+/// write in progress leaves unlocked). Only regular files that may be
+/// trusted (MayTrust) are opened. Quietly does nothing where the folder
 /// cannot be read or a file cannot be removed.
 void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& names);
 

@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +28,7 @@
 #include "app/e2e/launcher_environment_posix.h"
 #include "app/e2e/settings_text.h"
 #include "app/e2e/status_json.h"
+#include "settings/in_place_journal_posix.h"
 #include "settings/testing/temp_dir.h"
 
 namespace {
@@ -305,6 +309,72 @@ TEST_F(CommandLineTest, StatusAsTextNamesTheProgramsTheDateAndTheNextStarts) {
   EXPECT_EQ(none.exit_code, 0) << "no display and no file: still an answer";
   EXPECT_THAT(none.output, HasSubstr("Setup is still due"));
   EXPECT_FALSE(fs::exists(settings));
+}
+
+// Everything of a folder that a change would show: each name with its
+// file's identity, links, mode, size, times and bytes (by their hash); but
+// for the files the test's own runs write their output to.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "stdout.txt" || name == "stderr.txt") continue;
+    struct stat status {};
+    const std::string path = entry.path().string();
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    std::string seen =
+        std::to_string(status.st_ino) + " " + std::to_string(status.st_nlink) + " " +
+        std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
+        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + " " +
+        std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec);
+    if (S_ISREG(status.st_mode)) {
+      seen += " " + std::to_string(std::hash<std::string>{}(TempDir::ReadFile(path)));
+    }
+    files[name] = seen;
+  }
+  struct stat status {};
+  EXPECT_EQ(stat(folder.c_str(), &status), 0);
+  files["."] =
+      std::to_string(status.st_mtim.tv_nsec) + " " + std::to_string(status.st_ctim.tv_nsec);
+  return files;
+}
+
+// A folder as a killed in-place write left it: the file torn halfway, its
+// journal, a second name of the file, and a dead writer's temporary file.
+// --status and --status --json show the text the next start will settle on
+// and say that the write will be completed then, and change nothing at all.
+TEST_F(CommandLineTest, StatusChangesNothingAndTellsOfAnInterruptedWrite) {
+  const std::string old_text = "[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=1\n";
+  const std::string new_text = "[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=2\n";
+  const std::size_t half = old_text.size() - 3;
+  WriteSettings(new_text.substr(0, half) + old_text.substr(half));
+  const std::string second_name = folder.File("second-name.ini");
+  ASSERT_EQ(link(settings.c_str(), second_name.c_str()), 0);
+  struct stat status {};
+  ASSERT_EQ(stat(settings.c_str(), &status), 0);
+  TempDir::WriteFile(folder.File(".tolvane-loader.ini.journal"),
+                     JournalHead(status.st_dev, status.st_ino, old_text.size(), new_text.size()) +
+                         old_text + new_text);
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  TempDir::WriteFile(folder.File(".tolvane-loader.ini.tmp-" + std::to_string(gone) + "-1-ab"),
+                     "[First]\n");
+  Run({"--version"}, nullptr);  // makes the files the output goes to
+  const std::map<std::string, std::string> before = Snapshot(folder.path().string());
+
+  Outcome text = Run({"--status"}, nullptr);
+  EXPECT_EQ(text.exit_code, 0) << text.errors;
+  EXPECT_THAT(text.output, HasSubstr("  3. \"" + third + "\"  <- next in rotation\n"));
+  EXPECT_THAT(text.output,
+              HasSubstr("\nAn interrupted write will be completed at the next start.\n"));
+  EXPECT_EQ(Snapshot(folder.path().string()), before);
+
+  Outcome json = Run({"--status", "--json"}, nullptr);
+  EXPECT_EQ(json.exit_code, 0) << json.errors;
+  EXPECT_THAT(json.output, HasSubstr("\"slot_index\":2,"));
+  EXPECT_THAT(json.output, HasSubstr("\"interrupted_write\":true}"));
+  EXPECT_EQ(Snapshot(folder.path().string()), before);
 }
 
 // -------------------------------------------------------------- --setup
