@@ -28,7 +28,9 @@
 #include "app/e2e/launcher_environment_posix.h"
 #include "app/e2e/settings_text.h"
 #include "app/e2e/status_json.h"
+#include "settings/file_folder_posix.h"
 #include "settings/in_place_journal_posix.h"
+#include "settings/testing/deep_folder_posix.h"
 #include "settings/testing/temp_dir.h"
 
 namespace {
@@ -375,6 +377,106 @@ TEST_F(CommandLineTest, StatusChangesNothingAndTellsOfAnInterruptedWrite) {
   EXPECT_THAT(json.output, HasSubstr("\"slot_index\":2,"));
   EXPECT_THAT(json.output, HasSubstr("\"interrupted_write\":true}"));
   EXPECT_EQ(Snapshot(folder.path().string()), before);
+}
+
+// A journal that a second user put beside root's settings file in a sticky
+// folder that everyone may write, pointing the rotation at a program of
+// theirs, and a settings file that one put there before the first start:
+// neither --status nor a start of root's uses them.
+TEST_F(CommandLineTest, WhatASecondUserPutInASharedFolderIsNeverUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to be the first of two users";
+  auto as_nobody = [](std::vector<std::string> command) {
+    command.insert(command.begin(),
+                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return command;
+  };
+  const std::string shared = folder.File("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  launcher = shared + "/tolvane-loader";
+  fs::copy_file(TOLVANE_LAUNCHER, launcher);
+  settings = shared + "/tolvane-loader.ini";
+
+  // A file planted before the owner's first start reads as none: setup is due.
+  const std::string planted = folder.File("planted.ini");
+  TempDir::WriteFile(planted, "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + second + "\n");
+  ASSERT_EQ(chmod(planted.c_str(), 0644), 0);
+  ASSERT_EQ(
+      Spawn(as_nobody({"cp", planted, settings}), LauncherEnvironmentWithoutDisplay()).exit_code,
+      0);
+  Outcome none = Run({"--status", "--json"});
+  EXPECT_THAT(none.output, HasSubstr("\"setup_due\":true"));
+  EXPECT_THAT(none.output, Not(HasSubstr(second)));
+  ASSERT_EQ(Spawn({"rm", "-f", settings}, LauncherEnvironmentWithoutDisplay()).exit_code, 0);
+
+  // Root's own file, with a journal of the second user's that matches it.
+  const std::string own = "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + first + "\n";
+  const std::string theirs = "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + second + "\n";
+  WriteSettings(own);
+  ASSERT_EQ(link(settings.c_str(), (shared + "/second-name.ini").c_str()), 0);
+  struct stat status {};
+  ASSERT_EQ(stat(settings.c_str(), &status), 0);
+  const std::string journal = folder.File("journal");
+  TempDir::WriteFile(
+      journal, JournalHead(status.st_dev, status.st_ino, own.size(), theirs.size()) + own + theirs);
+  ASSERT_EQ(chmod(journal.c_str(), 0644), 0);
+  ASSERT_EQ(Spawn(as_nobody({"cp", journal, shared + "/.tolvane-loader.ini.journal"}),
+                  LauncherEnvironmentWithoutDisplay())
+                .exit_code,
+            0);
+
+  Outcome forecast = Run({"--status", "--json"});
+  EXPECT_THAT(forecast.output, HasSubstr("\"next_start\":{\"launches\":[\"" + first + "\"]"));
+  EXPECT_THAT(forecast.output, HasSubstr("\"interrupted_write\":false"));
+  std::vector<size_t> seen(3, 0);
+  ASSERT_EQ(Run({}).exit_code, 0);
+  ASSERT_TRUE(Started(first, 1));
+  EXPECT_EQ(StartsSince(seen), std::vector<std::string>{first});
+  EXPECT_EQ(Lookup(SettingsText(), "Programs", "0"), first);
+}
+
+// An executable whose full path is longer than the kernel can name,
+// started by a relative path from a folder halfway down: the start reads
+// and writes the settings file beside it and guards its decision there, and
+// leaves nothing in the folder it was started from.
+TEST_F(CommandLineTest, ADeepLauncherStartedByARelativePathKeepsItsSettingsBesideIt) {
+  fs::create_directory(folder.File("deep"));
+  const std::string bottom = MakeDeepFolder(folder.File("deep"), 4600, 0);
+  ASSERT_FALSE(bottom.empty());
+  const std::string halfway =
+      bottom.substr(0, bottom.find('/', folder.path().string().size() + 2000));
+  UniqueFd at = OpenFolder(AT_FDCWD, bottom);
+  ASSERT_TRUE(at.valid());
+  const std::string text = "[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=0\n";
+  auto put = [&](const char* name, const std::string& bytes, mode_t mode) {
+    UniqueFd fd(openat(at.get(), name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    return fd.valid() &&
+           write(fd.get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  };
+  ASSERT_TRUE(put("tolvane-loader", TempDir::ReadFile(TOLVANE_LAUNCHER), 0755));
+  ASSERT_TRUE(put("tolvane-loader.ini", text, 0644));
+  launcher = bottom.substr(halfway.size() + 1) + "/tolvane-loader";
+  const auto before_in_halfway =
+      std::distance(fs::directory_iterator(halfway), fs::directory_iterator());
+
+  std::vector<size_t> seen(3, 0);
+  Outcome start = Run({}, kDay, "", {}, {"sh", "-c", "cd \"$0\" && exec \"$@\"", halfway});
+  ASSERT_EQ(start.exit_code, 0) << start.errors;
+  EXPECT_EQ(LaunchersOwnLines(start.errors), "");
+  ASSERT_TRUE(Started(first, 1));
+  EXPECT_EQ(StartsSince(seen), std::vector<std::string>{first});
+
+  UniqueFd opened(openat(at.get(), "tolvane-loader.ini", O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(opened.valid());
+  std::string written(4096, '\0');
+  written.resize(static_cast<size_t>(
+      std::max<ssize_t>(0, read(opened.get(), written.data(), written.size()))));
+  EXPECT_EQ(Lookup(written, "Next", "Date").value_or("<missing>"), kTomorrow) << written;
+  struct stat lock {};
+  EXPECT_EQ(fstatat(at.get(), ".tolvane-loader.ini.lock", &lock, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(halfway), fs::directory_iterator()),
+            before_in_halfway)
+      << "nothing written where the start began";
 }
 
 // -------------------------------------------------------------- --setup
