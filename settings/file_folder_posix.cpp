@@ -47,9 +47,9 @@ UniqueFd OpenFolder(int base, std::string_view path) {
     path.remove_prefix(cut);
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     const int from = at.valid() ? at.get() : base;
-    UniqueFd next = path.empty() ? OpenReadable(from, piece.c_str())
-                                 : UniqueFd(::openat(from, piece.c_str(),
-                                                     O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd next = path.empty()
+                        ? OpenReadable(from, piece.c_str())
+                        : UniqueFd(::openat(from, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!next.valid()) return next;
     at = std::move(next);
   }

@@ -55,8 +55,9 @@ class SharedFolder : public ::testing::Test {
   static void Plant(const std::string& path, const std::string& bytes, mode_t mode, uid_t owner) {
     auto write = [&] {
       int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
-                               static_cast<ssize_t>(bytes.size()) && ::fchmod(fd, mode) == 0;
+      bool ok = fd >= 0 &&
+                ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                ::fchmod(fd, mode) == 0;
       if (fd >= 0) ::close(fd);
       return ok;
     };
