@@ -73,7 +73,7 @@ TEST(IniFileLinks, HardLinkedFileIsWrittenInPlaceAndEveryNameShowsIt) {
   ASSERT_EQ(::link(file.c_str(), same_folder.c_str()), 0);
   ASSERT_EQ(::link(file.c_str(), other_folder.c_str()), 0);
   ino_t inode = StatusOf(file).st_ino;
-  IniFileTraffic before = IniFileTrafficSoFar();
+  IniFileTraffic before = SystemIniFiles().Traffic();
 
   ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "2"));
   ASSERT_TRUE(WriteIniFileValue(other_folder, "B", "y", std::string(5000, 'y')));
@@ -86,7 +86,7 @@ TEST(IniFileLinks, HardLinkedFileIsWrittenInPlaceAndEveryNameShowsIt) {
     EXPECT_EQ(ReadIniFileValue(name, "B", "y"), "short") << name;
   }
   EXPECT_EQ(StatusOf(file).st_nlink, 3u);
-  EXPECT_EQ(IniFileTrafficSoFar().in_place_writes - before.in_place_writes, 3u);
+  EXPECT_EQ(SystemIniFiles().Traffic().in_place_writes - before.in_place_writes, 3u);
   // No journal and no replacement file left.
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"copy.ini", "elsewhere", "loader.ini"}));
   EXPECT_EQ(Entries(dir.path() / "elsewhere"), std::set<std::string>{"loader.ini"});

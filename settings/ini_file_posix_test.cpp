@@ -26,6 +26,7 @@
 #include "settings/replacement_file_posix.h"
 #include "settings/settings_file.h"
 #include "settings/testing/deep_folder_posix.h"
+#include "settings/testing/disk_observer_posix.h"
 #include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
 #include "settings/testing/unprivileged_posix.h"
@@ -69,6 +70,8 @@ ino_t InodeOf(const std::string& path) {
 // Long enough for the file's change time to lie a few time stamp ticks in
 // the past: the engine then trusts a copy it reads.
 void LetTheFileAge() { std::this_thread::sleep_for(100ms); }
+
+IniFileTraffic IniFileTrafficSoFar() { return SystemIniFiles().Traffic(); }
 
 IniFileTraffic TrafficSince(const IniFileTraffic& before) {
   IniFileTraffic now = IniFileTrafficSoFar();
@@ -471,31 +474,36 @@ TEST(IniFileLongPath, APathOfAnyLengthIsReadAndWrittenInItsOwnFolder) {
 // the file is touched, the file before the journal goes; and the folder of
 // a replaced file once, when the start ends.
 TEST(IniFileSteps, EachWriteReachesTheDiskInItsOrder) {
-  using S = IniFileStep;
+  using S = DiskStep;
   TempDir dir;
   std::string file = dir.File("loader.ini");
   std::string link = dir.File("second.ini");
   TempDir::WriteFile(file, "[A]\nx=1\n");
   ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
-  std::vector<IniFileStep> steps;
-  RecordIniFileSteps(&steps);
-  ASSERT_TRUE(Write(file, "A", "x", "2"));
-  EXPECT_EQ(steps, (std::vector<S>{S::kJournalWritten, S::kJournalFlushed, S::kJournalNamed,
-                                   S::kFolderFlushed, S::kFileWritten, S::kFileFlushed,
-                                   S::kJournalRemoved}));
+  ScriptedDisk disk;
+  IniFiles files(IniAccess::kSettle, &disk);
+  auto made = [&] {  // the steps that reach the disk, without the looks at it
+    std::vector<S> steps;
+    for (S step : disk.steps) {
+      if (step != S::kUnnamedFileMade && step != S::kDebrisOpened) steps.push_back(step);
+    }
+    disk.steps.clear();
+    return steps;
+  };
+  ASSERT_TRUE(files.Write(file, "A", "x", "2"));
+  EXPECT_EQ(made(), (std::vector<S>{S::kJournalWritten, S::kJournalFlushed, S::kJournalNamed,
+                                    S::kFolderFlushed, S::kFileWritten, S::kFileFlushed,
+                                    S::kJournalRemoved, S::kFolderFlushed}));
 
   // A file of one name: replaced, twice; its folder flushed once, at the end.
-  steps.clear();
   std::string single = dir.File("single.ini");
-  ASSERT_TRUE(Write(single, "A", "x", "1"));  // created
-  ASSERT_TRUE(Write(single, "A", "x", "2"));
-  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced, S::kReplacementFlushed,
-                                   S::kFileReplaced}));
-  SystemProfileStore().Flush(single);
-  SystemProfileStore().Flush(single);  // nothing more to flush
-  RecordIniFileSteps(nullptr);
-  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced, S::kReplacementFlushed,
-                                   S::kFileReplaced, S::kFolderFlushed}));
+  ASSERT_TRUE(files.Write(single, "A", "x", "1"));  // created
+  ASSERT_TRUE(files.Write(single, "A", "x", "2"));
+  EXPECT_EQ(made(), (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced,
+                                    S::kReplacementFlushed, S::kFileReplaced}));
+  files.Flush(single);
+  files.Flush(single);  // nothing more to flush
+  EXPECT_EQ(made(), (std::vector<S>{S::kFolderFlushed}));
 }
 
 // ---------------------------------------------------------------- concurrency
@@ -747,7 +755,8 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
   const std::string with_b = "[Big]\nvalue=" + b + "\n[End]\nmark=1\n";
   std::mt19937 random(77);
   for (const Case& test : cases) {
-    AllowUnnamedReplacementFiles(test.unnamed_files);
+    ScriptedDisk without_unnamed(WithoutUnnamedFiles());
+    IniFiles files(IniAccess::kSettle, test.unnamed_files ? nullptr : &without_unnamed);
     TempDir dir;
     std::string file = dir.File("loader.ini");
     std::string journal = dir.File(".loader.ini.journal");
@@ -764,7 +773,7 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
       if (child == 0) {
         ::close(ready[0]);
         if (::write(ready[1], "r", 1) != 1) ::_exit(1);
-        for (int round = 0;; ++round) Write(file, "Big", "value", round % 2 ? a : b);
+        for (int round = 0;; ++round) files.Write(file, "Big", "value", round % 2 ? a : b);
       }
       ::close(ready[1]);
       char signal = 0;
@@ -793,7 +802,7 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
       EXPECT_TRUE(text == with_a || text == with_b) << test.name << ", kill " << kill;
       EXPECT_FALSE(fs::exists(journal)) << test.name << ", kill " << kill;
     }
-    ASSERT_TRUE(Write(file, "End", "mark", "2")) << test.name;
+    ASSERT_TRUE(files.Write(file, "End", "mark", "2")) << test.name;
     std::set<std::string> expected = {"loader.ini"};
     if (test.hard_link) {
       expected.insert("second.ini");
@@ -803,7 +812,6 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
     EXPECT_EQ(ReadValue(file, "End", "mark"), "2");
     std::printf("%s: a kill left files behind %d times of 20\n", test.name, debris_seen);
   }
-  AllowUnnamedReplacementFiles(true);
 }
 
 }  // namespace

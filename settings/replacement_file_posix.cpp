@@ -24,9 +24,6 @@ constexpr std::string_view kTemporaryMark = ".tmp-";
 // unlocked and older than this belongs to no write in progress.
 constexpr std::time_t kOldestLiveUnlocked = 60;
 
-// What the O_TMPFILE open fails with, for tests; 0: it is made.
-std::atomic<int> g_unnamed_refusal{0};
-
 // Unnamed files need a way to give them a name afterwards: linkat with
 // AT_EMPTY_PATH (which needs a capability) or through /proc.
 bool UnnamedFilesCanBeNamed() {
@@ -53,11 +50,8 @@ void LockNew(int fd) {
 
 bool IsUnsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 
-int OpenUnnamed(int folder_fd, mode_t mode) {
-  if (int refusal = g_unnamed_refusal.load()) {
-    errno = refusal;
-    return -1;
-  }
+int OpenUnnamed(Disk& disk, int folder_fd, const std::string& name, mode_t mode) {
+  if (!disk.Allows(DiskStep::kUnnamedFileMade, name)) return -1;
   return ::openat(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 }
 
@@ -131,10 +125,10 @@ bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-std::optional<ReplacementFile> ReplacementFile::Create(int folder_fd, const std::string& name,
-                                                       mode_t mode) {
+std::optional<ReplacementFile> ReplacementFile::Create(Disk& disk, int folder_fd,
+                                                       const std::string& name, mode_t mode) {
   if (UnnamedFilesCanBeNamed()) {
-    UniqueFd fd(OpenUnnamed(folder_fd, mode));
+    UniqueFd fd(OpenUnnamed(disk, folder_fd, name, mode));
     if (fd.valid()) {
       LockNew(fd.get());
       return ReplacementFile(folder_fd, name, std::move(fd), "");
@@ -214,7 +208,7 @@ UniqueFd ReplacementFile::Release() {
   return std::move(fd_);
 }
 
-void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& names) {
+void RemoveStaleReplacements(Disk& disk, int folder_fd, const std::vector<std::string>& names) {
   int listing_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing_fd < 0) return;
   DIR* listing = ::fdopendir(listing_fd);
@@ -240,7 +234,8 @@ void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& name
     // not waited on, and another user's file is left alone.
     struct stat listed {};
     if (::fstatat(folder_fd, entry->d_name, &listed, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(listed.st_mode) || !MayTrust(folder, listed)) {
+        !S_ISREG(listed.st_mode) || !MayTrust(folder, listed) ||
+        !disk.Allows(DiskStep::kDebrisOpened, entry->d_name)) {
       continue;
     }
     UniqueFd fd(::openat(folder_fd, entry->d_name,
@@ -266,7 +261,3 @@ void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& name
   }
   ::closedir(listing);
 }
-
-void AllowUnnamedReplacementFiles(bool allowed) { g_unnamed_refusal = allowed ? 0 : EOPNOTSUPP; }
-
-void RefuseUnnamedReplacementFiles(int error) { g_unnamed_refusal = error; }
