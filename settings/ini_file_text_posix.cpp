@@ -72,8 +72,6 @@ bool AppendFrom(Disk& disk, int fd, off_t at, std::string& bytes) {
   }
 }
 
-
-
 bool ReadFileText(Disk& disk, int fd, off_t size, FileText& content) {
   char mark[2];
   std::size_t got = 0;
@@ -86,7 +84,6 @@ bool ReadFileText(Disk& disk, int fd, off_t size, FileText& content) {
   content.index = IniIndex(content.text);
   return true;
 }
-
 
 bool WriteAt(Disk& disk, int fd, std::string_view bytes, off_t at) {
   while (!bytes.empty()) {
