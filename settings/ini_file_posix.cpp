@@ -451,15 +451,16 @@ void SettingsFile::NoteUnflushed(UniqueFd folder) {
 }
 
 const FileText* SettingsFile::CurrentText(IniAccess access, FileText& scratch) {
-  struct stat status {};
-  if (!StatOfPath(path_, status) || !S_ISREG(status.st_mode)) {
+  // One look at the path tells whether the copy is still the file's.
+  if (cached_) {
+    struct stat status {};
+    if (!StatOfPath(path_, status) || !S_ISREG(status.st_mode)) {
+      cached_.reset();
+      return nullptr;
+    }
+    if (cached_->trusted && cached_->signature == Signature(status)) return &cached_->content;
     cached_.reset();
-    return nullptr;
   }
-  if (cached_ && cached_->trusted && cached_->signature == Signature(status)) {
-    return &cached_->content;
-  }
-  cached_.reset();
 
   std::optional<OpenFile> file = OpenSettingsFile(path_, O_RDONLY);
   if (!file) return nullptr;
@@ -713,7 +714,3 @@ bool WriteIniFileValue(const std::string& path, std::string_view section, std::s
 }
 
 void FlushIniFileFolder(const std::string& path) { SystemIniFiles().Flush(path); }
-
-bool IniFileWriteInterrupted(const std::string& path) {
-  return SystemIniFiles(IniAccess::kReadOnly).WriteInterrupted(path);
-}

@@ -76,11 +76,10 @@ class IniFiles {
 /// the one of SystemProfileReader (kReadOnly).
 IniFiles& SystemIniFiles(IniAccess access = IniAccess::kSettle);
 
-/// The system stores' Read, Write, Flush and WriteInterrupted.
+/// The system stores' Read, Write and Flush.
 std::optional<std::string> ReadIniFileValue(const std::string& path, std::string_view section,
                                             std::string_view key,
                                             IniAccess access = IniAccess::kSettle);
 bool WriteIniFileValue(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view value);
 void FlushIniFileFolder(const std::string& path);
-bool IniFileWriteInterrupted(const std::string& path);

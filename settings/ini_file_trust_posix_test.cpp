@@ -135,7 +135,7 @@ TEST_F(SharedFolder, OnlyAJournalOfTheFilesOwnerThatNobodyElseMayWriteIsReplayed
         new_text;
     Plant(folder + "/.loader.ini.journal", journal, test.journal_mode, test.journal_owner);
 
-    EXPECT_EQ(IniFileWriteInterrupted(file), test.replayed);
+    EXPECT_EQ(SystemIniFiles(IniAccess::kReadOnly).WriteInterrupted(file), test.replayed);
     EXPECT_EQ(ReadIniFileValue(file, "Programs", "0"),
               test.replayed ? "/tmp/theirs" : "/usr/bin/mail");
     EXPECT_EQ(TempDir::ReadFile(file), test.replayed ? new_text : old_text);
