@@ -401,6 +401,7 @@ class SettingsFile {
   };
 
   Outcome WriteOnce(const Request& request);
+  bool TakeText(const OpenFile& file, FileText& content, UniqueFd& pin);
   Outcome Create(FolderAndName& place, const Request& request);
   void Remember(UniqueFd pin, FileText content, const ReadStatus* read = nullptr);
   void Sweep(int folder_fd, const std::string& name);
@@ -543,6 +544,19 @@ SettingsFile::Outcome SettingsFile::Create(FolderAndName& place, const Request& 
   return Outcome::kDone;
 }
 
+// The text to change: the copy's while it is the file's (then `pin` is the
+// copy's descriptor), else the file read afresh.
+bool SettingsFile::TakeText(const OpenFile& file, FileText& content, UniqueFd& pin) {
+  std::optional<CachedFile> cached = std::move(cached_);
+  cached_.reset();
+  if (cached && cached->trusted && cached->signature == Signature(file.status)) {
+    content = std::move(cached->content);
+    pin = std::move(cached->pin);
+    return true;
+  }
+  return ReadFileText(disk_, file.fd.get(), file.status.st_size, content);
+}
+
 SettingsFile::Outcome SettingsFile::WriteOnce(const Request& request) {
   // Opened for writing although only read at first: a file that may not be
   // written fails the write, as on Windows.
@@ -576,17 +590,9 @@ SettingsFile::Outcome SettingsFile::WriteOnce(const Request& request) {
   const bool in_place = file->status.st_nlink > 1;
   if (in_place && (held_by_another || !folder_readable)) return Outcome::kFailed;
 
-  // The text to change: the copy's while it is the file's.
-  std::optional<CachedFile> cached = std::move(cached_);
-  cached_.reset();
-  FileText content;
   UniqueFd pin;
-  if (cached && cached->trusted && cached->signature == Signature(file->status)) {
-    content = std::move(cached->content);
-    pin = std::move(cached->pin);
-  } else if (!ReadFileText(disk_, fd, file->status.st_size, content)) {
-    return Outcome::kFailed;
-  }
+  FileText content;
+  if (!TakeText(*file, content, pin)) return Outcome::kFailed;
   std::optional<IniEdit> edit = EditOf(content, request.section, request.key, request.value);
   if (!edit || edit->ChangesNothing(content.text)) {
     // The copy stays the file's.
@@ -599,24 +605,21 @@ SettingsFile::Outcome SettingsFile::WriteOnce(const Request& request) {
     return edit ? Outcome::kDone : Outcome::kFailed;
   }
 
+  // One of the two strategies, chosen once for the write.
+  std::optional<UniqueFd> written;
   if (in_place) {
-    if (!CommitInPlace(disk_, *file, content, *edit)) {
-      Unlock(fd);
-      Remember(std::move(file->fd), std::move(content), &read);
-      return Outcome::kFailed;
-    }
-    Unlock(fd);
-    pin = std::move(file->fd);
+    if (CommitInPlace(disk_, *file, content, *edit)) written = std::move(file->fd);
   } else {
-    std::optional<UniqueFd> replacement = CommitByReplacing(disk_, *file, content, *edit);
-    if (!replacement) {
-      Unlock(fd);
-      Remember(std::move(file->fd), std::move(content), &read);
-      return Outcome::kFailed;
-    }
-    pin = std::move(*replacement);
     // The lock goes with the old file's descriptor, after the rename.
+    written = CommitByReplacing(disk_, *file, content, *edit);
   }
+  if (!written) {
+    Unlock(fd);
+    Remember(std::move(file->fd), std::move(content), &read);
+    return Outcome::kFailed;
+  }
+  if (in_place) Unlock(fd);
+  pin = std::move(*written);
   Follow(content, *edit);
   Remember(std::move(pin), std::move(content));
   Sweep(folder_fd, file->name);
