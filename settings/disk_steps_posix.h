@@ -19,6 +19,7 @@ enum class DiskStep {
   kFileWritten,         // the file written in place
   kFileFlushed,         // ... and flushed
   kJournalRemoved,
+  kFolderListed,  // the folder listed for killed writers' files
   kDebrisOpened,  // a file named as a killed writer's opened, to see whether it is one
 };
 

@@ -218,7 +218,8 @@ struct Interrupted {
 std::vector<DiskStep> Made(const ScriptedDisk& disk) {
   std::vector<DiskStep> steps;
   for (DiskStep step : disk.steps) {
-    if (step != DiskStep::kUnnamedFileMade && step != DiskStep::kDebrisOpened) {
+    if (step != DiskStep::kUnnamedFileMade && step != DiskStep::kFolderListed &&
+        step != DiskStep::kDebrisOpened) {
       steps.push_back(step);
     }
   }

@@ -485,7 +485,9 @@ TEST(IniFileSteps, EachWriteReachesTheDiskInItsOrder) {
   auto made = [&] {  // the steps that reach the disk, without the looks at it
     std::vector<S> steps;
     for (S step : disk.steps) {
-      if (step != S::kUnnamedFileMade && step != S::kDebrisOpened) steps.push_back(step);
+      if (step != S::kUnnamedFileMade && step != S::kFolderListed && step != S::kDebrisOpened) {
+        steps.push_back(step);
+      }
     }
     disk.steps.clear();
     return steps;
@@ -504,6 +506,33 @@ TEST(IniFileSteps, EachWriteReachesTheDiskInItsOrder) {
   files.Flush(single);
   files.Flush(single);  // nothing more to flush
   EXPECT_EQ(made(), (std::vector<S>{S::kFolderFlushed}));
+}
+
+// The folder is listed for killed writers' files at most once per write:
+// at its end, and at the first read of a store.
+TEST(IniFileSteps, TheFolderIsListedAtMostOncePerWrite) {
+  TempDir dir;
+  const std::string file = dir.File("loader.ini"), created = dir.File("created.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  ScriptedDisk disk;
+  IniFiles files(IniAccess::kSettle, &disk);
+  auto listings = [&] {
+    long count = std::count(disk.steps.begin(), disk.steps.end(), DiskStep::kFolderListed);
+    disk.steps.clear();
+    return count;
+  };
+  ASSERT_TRUE(files.Write(file, "A", "x", "2"));
+  EXPECT_EQ(listings(), 1) << "a first write";
+  ASSERT_TRUE(files.Write(file, "A", "x", "3"));
+  EXPECT_EQ(listings(), 1) << "a second write";
+  EXPECT_EQ(files.Read(file, "A", "x"), "3");
+  EXPECT_EQ(listings(), 0) << "a read after the writes";
+  ASSERT_TRUE(files.Write(created, "A", "x", "1"));
+  EXPECT_EQ(listings(), 1) << "a write that creates the file";
+  IniFiles reader(IniAccess::kSettle, &disk);
+  EXPECT_EQ(reader.Read(file, "A", "x"), "3");
+  EXPECT_EQ(reader.Read(file, "A", "y"), std::nullopt);
+  EXPECT_EQ(listings(), 1) << "the first reads of a store";
 }
 
 // ---------------------------------------------------------------- concurrency

@@ -209,6 +209,7 @@ UniqueFd ReplacementFile::Release() {
 }
 
 void RemoveStaleReplacements(Disk& disk, int folder_fd, const std::vector<std::string>& names) {
+  if (!disk.Allows(DiskStep::kFolderListed, ".")) return;
   int listing_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing_fd < 0) return;
   DIR* listing = ::fdopendir(listing_fd);
