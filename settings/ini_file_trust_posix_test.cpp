@@ -16,6 +16,7 @@
 #include "settings/in_place_journal_posix.h"
 #include "settings/ini_file_posix.h"
 #include "settings/profile_store.h"
+#include "settings/testing/disk_observer_posix.h"
 #include "settings/testing/temp_dir.h"
 #include "settings/testing/unprivileged_posix.h"
 
@@ -165,6 +166,32 @@ TEST_F(SharedFolder, AnotherUsersTemporaryFileIsLeftAlone) {
   EXPECT_EQ(Entries(folder), (std::set<std::string>{"loader.ini", theirs}))
       << "the user's own dead writer's file goes, the other user's stays";
   EXPECT_EQ(TempDir::ReadFile(folder + "/" + theirs), "[A]\nx=");
+}
+
+// Root writing a user's file of two names in place: the journal becomes the
+// file owner's, so that the user's own next start replays it when the
+// write was cut off.
+TEST_F(SharedFolder, AJournalThatRootWritesForAUsersFileIsTheUsers) {
+  TempDir dir;
+  const std::string folder = Make(dir, 0755, kNobody);
+  const std::string file = folder + "/loader.ini";
+  Plant(file, "[A]\nx=1\n", 0644, kNobody);
+  auto second_name = [&] { return ::link(file.c_str(), (folder + "/second.ini").c_str()) == 0; };
+  ASSERT_EQ(RunAsNobody(second_name), 0);
+  // The write and its undo fail: the journal stays.
+  ScriptedDisk failing(
+      [](DiskStep step, const std::string&) { return step == DiskStep::kFileWritten ? EIO : 0; });
+  IniFiles root(IniAccess::kSettle, &failing);
+  EXPECT_FALSE(root.Write(file, "A", "x", "2"));
+  struct stat journal {};
+  ASSERT_EQ(::stat((folder + "/.loader.ini.journal").c_str(), &journal), 0);
+  EXPECT_EQ(journal.st_uid, kNobody);
+  EXPECT_EQ(journal.st_mode & 07777, 0600u);
+
+  EXPECT_EQ(RunAsNobody([&] { return IniFiles(IniAccess::kSettle).Read(file, "A", "x") == "2"; }),
+            0)
+      << "the user's next start completes the write";
+  EXPECT_EQ(TempDir::ReadFile(folder + "/second.ini"), "[A]\nx=2\n");
 }
 
 }  // namespace
