@@ -28,10 +28,10 @@
 // The engine's sweep of stale temporary files (".NAME.tmp-...") passes it
 // by. Like every file beside the settings file, it is opened relative to
 // the folder's descriptor, and one that another user put in a folder that
-// others may write is not used. The lock goes with the process's last descriptor of it, at a crash
-// too; the descriptor is close-on-exec, and the launch call closes every
-// descriptor but the standard streams anyway, so a started program never
-// holds it.
+// others may write is not used. The lock goes with the process's last
+// descriptor of it, at a crash too; the descriptor is close-on-exec, and
+// the launch call closes every descriptor but the standard streams anyway,
+// so a started program never holds it.
 
 static_assert(kDecisionWaitLimit == kLockWaitLimit, "a start waits alike for either");
 
