@@ -114,8 +114,9 @@ class XdgAutostartPlace : public AutostartPlace {
     if (!folder_fd.valid()) {
       throw AutostartError("cannot write " + path + ": " + SystemError(errno));
     }
+    Disk disk;  // every step made, none observed
     std::optional<ReplacementFile> file =
-        ReplacementFile::Create(folder_fd.get(), kEntryName, 0644);
+        ReplacementFile::Create(disk, folder_fd.get(), kEntryName, 0644);
     if (!file || !WriteAll(file->fd(), text) || !file->Flush() || !file->ReplaceName()) {
       throw AutostartError("cannot write " + path + ": " + SystemError(errno));
     }

@@ -71,7 +71,7 @@ int AnswerWithText(LauncherMode mode, const std::string& usage_error) {
     return 0;
   }
   const DateFormatSettings date_format = LoadDateFormatSettings();
-  const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
+  const SettingsContext context{SystemProfileReader(), date_format, SystemClock()};
   const std::string path = SettingsFilePath();
   const RotationStatus status = ReadRotationStatus(path, context, WhyLaunchCannotStart);
   const AutostartState login_start = ReadAutostartState(*SystemAutostartPlace());

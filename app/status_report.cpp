@@ -195,6 +195,9 @@ std::string StatusText(const RotationStatus& status, const std::string& settings
   text +=
       "First start of the next day, after it: " + StartText(status.next_day_first_start, status) +
       "\n";
+  if (status.interrupted_write) {
+    text += "An interrupted write will be completed at the next start.\n";
+  }
   text += "Start at login: " + LoginStartText(login_start) + "\n";
   return text;
 }
@@ -217,5 +220,6 @@ std::string StatusJson(const RotationStatus& status, const std::string& settings
          ",\"today\":" + JsonString(WriteShortDate(status.today, format)) +
          ",\"next_start\":" + JsonStart(status.next_start) +
          ",\"next_day_first_start\":" + JsonStart(status.next_day_first_start) +
+         ",\"interrupted_write\":" + (status.interrupted_write ? "true" : "false") +
          ",\"start_at_login\":" + LoginStartJson(login_start) + "}\n";
 }

@@ -12,6 +12,7 @@
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -92,7 +93,7 @@ TEST(StatusReport, JsonIsOneStableObject) {
             "\"12/23/26\",\"today\":\"12/22/26\",\"next_start\":{\"launches\":[\"/usr/bin/mail\"],"
             "\"cannot_start\":[null],\"opens_setup\":false,\"ends_by_itself\":true},"
             "\"next_day_first_start\":{\"launches\":[\"notes.txt\"],\"cannot_start\":[null],"
-            "\"opens_setup\":false,\"ends_by_itself\":true},"
+            "\"opens_setup\":false,\"ends_by_itself\":true},\"interrupted_write\":false,"
             "\"start_at_login\":{\"on\":true,\"entry\":"
             "\"/home/me/.config/autostart/tolvane-loader.desktop\","
             "\"starts\":\"/opt/tolvane/tolvane-loader\"}}\n");
@@ -109,6 +110,19 @@ TEST(StatusReport, JsonListsNoEmptyLaunchAndGivesWhyALaunchCannotStart) {
   std::string json = StatusJson(status, kPath, format, kStartsAtLogin);
   EXPECT_THAT(json, HasSubstr("\"next_start\":{\"launches\":[],\"cannot_start\":[],"));
   EXPECT_THAT(json, HasSubstr("\"launches\":[\"notes.txt\"],\"cannot_start\":[\"no such file\"]"));
+}
+
+// A write that a kill cut off: the report says that the next start
+// completes it, in a line and a key of its own.
+TEST(StatusReport, AnInterruptedWriteIsToldInTheTextAndTheJson) {
+  DateFormatSettings format;
+  RotationStatus status = LaunchedToday();
+  EXPECT_THAT(StatusText(status, kPath, format, kStartsAtLogin), Not(HasSubstr("interrupted")));
+  status.interrupted_write = true;
+  EXPECT_THAT(StatusText(status, kPath, format, kStartsAtLogin),
+              HasSubstr("\nAn interrupted write will be completed at the next start.\n"));
+  EXPECT_THAT(StatusJson(status, kPath, format, kStartsAtLogin),
+              HasSubstr(",\"interrupted_write\":true,"));
 }
 
 TEST(StatusReport, JsonEscapesQuotesControlsAndBytesThatAreNoUtf8) {

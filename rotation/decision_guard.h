@@ -35,7 +35,8 @@ class DecisionGuard {
 
 /// The guard of this platform, waiting at most `wait_limit`.
 ///   Linux: an exclusive flock on the lock file ".NAME.lock" beside the
-///     settings file NAME, made where missing and kept.
+///     settings file NAME, made where missing and kept; where it cannot be
+///     opened or may not be trusted, Enter says so on standard error.
 ///   Windows: a named mutex, its name made from the settings file's full
 ///     path.
 std::unique_ptr<DecisionGuard> SystemDecisionGuard(

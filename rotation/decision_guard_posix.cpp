@@ -2,7 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
 #include "rotation/decision_guard.h"
+#include "settings/file_folder_posix.h"
 #include "settings/file_lock_posix.h"
 
 // Why a lock file of its own, and not a lock on the settings file or its
@@ -19,23 +26,25 @@
 // holds nothing and is kept, since removing it would let a start that opened
 // it before the removal lock a file that the next start no longer finds.
 // The engine's sweep of stale temporary files (".NAME.tmp-...") passes it
-// by. The lock goes with the process's last descriptor of it, at a crash
-// too; the descriptor is close-on-exec, and the launch call closes every
-// descriptor but the standard streams anyway, so a started program never
-// holds it.
+// by. Like every file beside the settings file, it is opened relative to
+// the folder's descriptor, and one that another user put in a folder that
+// others may write is not used. The lock goes with the process's last
+// descriptor of it, at a crash too; the descriptor is close-on-exec, and
+// the launch call closes every descriptor but the standard streams anyway,
+// so a started program never holds it.
 
 static_assert(kDecisionWaitLimit == kLockWaitLimit, "a start waits alike for either");
 
 namespace {
 
-// The name part kept whole, so that ".NAME.lock" stays a valid name.
-constexpr std::size_t kLongestNamePart = 200;
+constexpr std::string_view kLockSuffix = ".lock";
 
-std::string LockFilePath(const std::string& settings_path) {
-  const std::size_t slash = settings_path.rfind('/');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  return settings_path.substr(0, name_start) + "." +
-         settings_path.substr(name_start, kLongestNamePart) + ".lock";
+// Says on standard error that the decision runs unguarded, and why.
+void SayUnguarded(const std::string& settings_path, const char* why) {
+  std::fprintf(stderr,
+               "tolvane-loader: the lock file beside %s cannot be used (%s); the daily decision "
+               "runs without it\n",
+               settings_path.c_str(), why);
 }
 
 class LockFileDecisionGuard : public DecisionGuard {
@@ -44,14 +53,26 @@ class LockFileDecisionGuard : public DecisionGuard {
   ~LockFileDecisionGuard() override { CloseLockFile(); }
 
   bool Enter(const std::string& settings_path) override {
+    std::optional<FolderAndName> place = OpenFolderOf(AT_FDCWD, settings_path);
+    if (!place) {
+      SayUnguarded(settings_path, std::strerror(errno));
+      return false;
+    }
     // Read access is all flock needs, and all a user who may not write the
     // folder gets of a lock file another user made. No link is followed, and
     // a FIFO put in its place does not block the open.
-    fd_ = ::open(LockFilePath(settings_path).c_str(),
-                 O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    struct stat status {};
-    if (fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    fd_ = ::openat(place->folder.get(), CompanionName(place->name, kLockSuffix).c_str(),
+                   O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+      SayUnguarded(settings_path, std::strerror(errno));
+      return false;
+    }
+    struct stat folder {
+    }, status{};
+    if (::fstat(place->folder.get(), &folder) != 0 || ::fstat(fd_, &status) != 0 ||
+        !S_ISREG(status.st_mode) || !MayTrust(folder, status)) {
       CloseLockFile();
+      SayUnguarded(settings_path, "it is no regular file of this user or of the folder's owner");
       return false;
     }
     LockWait wait(wait_limit_);

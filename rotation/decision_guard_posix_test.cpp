@@ -2,6 +2,8 @@
 // exclusive between processes and between guards of one process, given up
 // by a holder that ends however it ends, and waited for only so long.
 
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,7 +16,10 @@
 #include <thread>
 
 #include "rotation/decision_guard.h"
+#include "settings/file_folder_posix.h"
+#include "settings/testing/deep_folder_posix.h"
 #include "settings/testing/temp_dir.h"
+#include "settings/testing/unprivileged_posix.h"
 
 namespace {
 
@@ -133,6 +138,96 @@ TEST_F(DecisionGuardTest, NoGuardWhereTheLockFileIsNoPlainFile) {
     row.make(lock, dir_.File("elsewhere"));
     EXPECT_FALSE(SystemDecisionGuard()->Enter(settings_));
   }
+}
+
+// A lock file that another user put in a folder that others may write is
+// not used, and a start says so on standard error rather than decide
+// unguarded without a word; the user's own there is.
+TEST_F(DecisionGuardTest, AnotherUsersLockFileInASharedFolderIsNotUsedAndTheStartSaysSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to have files of a second user";
+  struct Case {
+    const char* name;
+    mode_t folder_mode;
+    bool planted_by_another_user;
+    bool entered;
+  };
+  const Case cases[] = {
+      {"another user's in a sticky folder that everyone may write", 01777, true, false},
+      {"another user's in a folder that everyone may write", 0777, true, false},
+      {"the user's own there", 01777, false, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string shared = dir.File("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), row.folder_mode), 0);
+    const std::string lock = shared + "/.tolvane-loader.ini.lock";
+    auto plant = [&] {
+      int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      return fd >= 0 && close(fd) == 0;
+    };
+    ASSERT_EQ(row.planted_by_another_user ? RunAsNobody(plant) : (plant() ? 0 : 1), 0);
+
+    testing::internal::CaptureStderr();
+    auto guard = SystemDecisionGuard(kShortWait);
+    EXPECT_EQ(guard->Enter(shared + "/tolvane-loader.ini"), row.entered);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (row.entered) {
+      EXPECT_EQ(said, "");
+      guard->Leave();
+    } else {
+      EXPECT_THAT(said, testing::StartsWith("tolvane-loader: the lock file beside " + shared +
+                                            "/tolvane-loader.ini cannot be used"));
+    }
+  }
+}
+
+// Paths the kernel does not take at once: the lock file is opened in the
+// settings file's folder by its descriptor, so a settings path of 4,094 or
+// 4,095 bytes (whose lock file's path is longer than PATH_MAX) is guarded
+// as any other, and so is one deeper still.
+TEST_F(DecisionGuardTest, ALongPathIsGuardedInItsOwnFolder) {
+  for (std::size_t length : {4094u, 4095u, 9000u}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const std::string name = "/tolvane-loader.ini";
+    const std::string folder = MakeDeepFolder(dir.path().string(), length, name.size());
+    ASSERT_FALSE(folder.empty());
+    const std::string settings = folder + name;
+    ASSERT_EQ(settings.size(), length);
+
+    auto guard = SystemDecisionGuard();
+    ASSERT_TRUE(guard->Enter(settings));
+    EXPECT_FALSE(SystemDecisionGuard(kShortWait)->Enter(settings)) << "held";
+    UniqueFd deep = OpenFolder(AT_FDCWD, folder);
+    struct stat status {};
+    EXPECT_EQ(fstatat(deep.get(), ".tolvane-loader.ini.lock", &status, AT_SYMLINK_NOFOLLOW), 0);
+    guard->Leave();
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << "nothing beside the deep folder's first";
+  }
+}
+
+// A program the decision starts never holds the lock: the descriptor is
+// closed on exec.
+TEST_F(DecisionGuardTest, TheLockFileIsClosedOnExec) {
+  auto guard = SystemDecisionGuard();
+  ASSERT_TRUE(guard->Enter(settings_));
+  struct stat lock {};
+  ASSERT_EQ(stat(dir_.File(".tolvane-loader.ini.lock").c_str(), &lock), 0);
+  int open_descriptors = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    struct stat status {};
+    const int fd = std::stoi(entry.path().filename().string());
+    if (fstat(fd, &status) != 0 || status.st_ino != lock.st_ino || status.st_dev != lock.st_dev) {
+      continue;
+    }
+    ++open_descriptors;
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << fd;
+  }
+  EXPECT_EQ(open_descriptors, 1);
+  guard->Leave();
 }
 
 }  // namespace

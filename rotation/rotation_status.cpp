@@ -109,6 +109,7 @@ RotationStatus ReadRotationStatus(const std::string& settings_path, const Settin
                                   const LaunchCheck& check) {
   RotationStatus status;
   status.today = TodayDayNumber(context.clock);
+  status.interrupted_write = context.store.WriteInterrupted(settings_path);
   TIniFile ini(settings_path, context);
 
   // A date that reads the same under two defaults is one the file holds.

@@ -61,6 +61,9 @@ struct RotationStatus {
   StartForecast next_start;
   /// The first start of the next day, after that start.
   StartForecast next_day_first_start;
+  /// A write was cut off; the values above are the file's once the next
+  /// start has completed it.
+  bool interrupted_write = false;
 };
 
 /// Reads the settings file at `settings_path` as a start reads it; a

@@ -20,6 +20,9 @@ class DryRunProfileStore : public ProfileStore {
   bool Write(const std::string& path, const std::string& section, const std::string& key,
              const std::string& value) override;
   void Flush(const std::string&) override {}
+  bool WriteInterrupted(const std::string& path) override {
+    return underlying_.WriteInterrupted(path);
+  }
 
  private:
   ProfileStore& underlying_;

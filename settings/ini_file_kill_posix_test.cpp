@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "settings/ini_file_posix.h"
 #include "settings/profile_store.h"
 #include "settings/replacement_file_posix.h"
+#include "settings/testing/disk_observer_posix.h"
 #include "settings/testing/temp_dir.h"
 #include "settings/testing/unprivileged_posix.h"
 
@@ -81,7 +83,7 @@ class KilledWriter : public ::testing::Test {
   pid_t StartWriter() {
     const std::string value(kBigValue, Other(Fill()));
     pid_t child = ::fork();
-    if (child == 0) ::_exit(SystemProfileStore().Write(file_, "Big", "value", value) ? 0 : 1);
+    if (child == 0) ::_exit(files_->Write(file_, "Big", "value", value) ? 0 : 1);
     return child;
   }
 
@@ -128,6 +130,9 @@ class KilledWriter : public ::testing::Test {
 
   TempDir folder_;
   const std::string file_ = folder_.File("loader.ini");
+  // The writers' store; one that makes no file without a name where set.
+  ScriptedDisk without_unnamed_{WithoutUnnamedFiles()};
+  std::unique_ptr<IniFiles> files_ = std::make_unique<IniFiles>(IniAccess::kSettle);
   std::vector<Clock::duration> recent_writes_;
   int kills_ = 0;
   std::mt19937 random_{std::random_device{}()};
@@ -218,8 +223,9 @@ TEST_F(KilledWriter, HardLinkedFileIsWholeUnderBothNamesAfterTheNextStart) {
 // be left behind by a kill, and the next write sweeps them away.
 class KilledWriterOfNamedFiles : public KilledWriter, public ::testing::WithParamInterface<bool> {
  protected:
-  void SetUp() override { AllowUnnamedReplacementFiles(!GetParam()); }
-  void TearDown() override { AllowUnnamedReplacementFiles(true); }
+  void SetUp() override {
+    if (GetParam()) files_ = std::make_unique<IniFiles>(IniAccess::kSettle, &without_unnamed_);
+  }
 };
 
 TEST_P(KilledWriterOfNamedFiles, TheNextWriteLeavesNoTemporaryFile) {
@@ -229,7 +235,7 @@ TEST_P(KilledWriterOfNamedFiles, TheNextWriteLeavesNoTemporaryFile) {
   for (int i = 0; i < kills; ++i) {
     KillAWriter();
     debris_after_kill += !Debris().empty();
-    ASSERT_TRUE(SystemProfileStore().Write(file_, "Mark", "kill", std::to_string(i)));
+    ASSERT_TRUE(files_->Write(file_, "Mark", "kill", std::to_string(i)));
     last = i;
     std::vector<std::string> left = Debris();
     ASSERT_TRUE(left.empty()) << "after kill " << i + 1 << " the next write left " << left.front()
@@ -241,8 +247,8 @@ TEST_P(KilledWriterOfNamedFiles, TheNextWriteLeavesNoTemporaryFile) {
   if (named_only) {
     EXPECT_GT(debris_after_kill, 0) << "some kills hit a writer while it wrote its temporary file";
   }
-  EXPECT_EQ(SystemProfileStore().Read(file_, "Mark", "kill", ""), std::to_string(last));
-  EXPECT_EQ(SystemProfileStore().Read(file_, "today", "program", ""), "/usr/bin/true");
+  EXPECT_EQ(files_->Read(file_, "Mark", "kill"), std::to_string(last));
+  EXPECT_EQ(files_->Read(file_, "today", "program"), "/usr/bin/true");
 }
 
 INSTANTIATE_TEST_SUITE_P(ReplacementFiles, KilledWriterOfNamedFiles, ::testing::Bool(),

@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "settings/in_place_journal_posix.h"
 #include "settings/ini_file_posix.h"
 #include "settings/ini_text.h"
+#include "settings/testing/disk_observer_posix.h"
 #include "settings/testing/file_attributes_posix.h"
 #include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
@@ -73,7 +75,7 @@ TEST(IniFileLinks, HardLinkedFileIsWrittenInPlaceAndEveryNameShowsIt) {
   ASSERT_EQ(::link(file.c_str(), same_folder.c_str()), 0);
   ASSERT_EQ(::link(file.c_str(), other_folder.c_str()), 0);
   ino_t inode = StatusOf(file).st_ino;
-  IniFileTraffic before = IniFileTrafficSoFar();
+  IniFileTraffic before = SystemIniFiles().Traffic();
 
   ASSERT_TRUE(WriteIniFileValue(file, "A", "x", "2"));
   ASSERT_TRUE(WriteIniFileValue(other_folder, "B", "y", std::string(5000, 'y')));
@@ -86,7 +88,7 @@ TEST(IniFileLinks, HardLinkedFileIsWrittenInPlaceAndEveryNameShowsIt) {
     EXPECT_EQ(ReadIniFileValue(name, "B", "y"), "short") << name;
   }
   EXPECT_EQ(StatusOf(file).st_nlink, 3u);
-  EXPECT_EQ(IniFileTrafficSoFar().in_place_writes - before.in_place_writes, 3u);
+  EXPECT_EQ(SystemIniFiles().Traffic().in_place_writes - before.in_place_writes, 3u);
   // No journal and no replacement file left.
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"copy.ini", "elsewhere", "loader.ini"}));
   EXPECT_EQ(Entries(dir.path() / "elsewhere"), std::set<std::string>{"loader.ini"});
@@ -192,6 +194,137 @@ TEST(IniFileLinks, FailedInPlaceWriteLeavesTheFileAsItWas) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(TempDir::ReadFile(link), before + "y=2\r\n");
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
+}
+
+// ------------------------------------------- the journal's promises, step by step
+
+// A file of two names with a journal of a write from `old_text` to
+// `new_text` beside it, the file left as `left`.
+struct Interrupted {
+  TempDir dir;
+  std::string file = dir.File("loader.ini"), link = dir.File("second.ini"),
+              journal = dir.File(".loader.ini.journal");
+
+  Interrupted(const std::string& left, const std::string& old_text, const std::string& new_text) {
+    TempDir::WriteFile(file, left);
+    EXPECT_EQ(::link(file.c_str(), link.c_str()), 0);
+    struct stat status = StatusOf(file);
+    TempDir::WriteFile(journal,
+                       JournalHead(status.st_dev, status.st_ino, old_text.size(), new_text.size()) +
+                           old_text + new_text);
+  }
+};
+
+std::vector<DiskStep> Made(const ScriptedDisk& disk) {
+  std::vector<DiskStep> steps;
+  for (DiskStep step : disk.steps) {
+    if (step != DiskStep::kUnnamedFileMade && step != DiskStep::kFolderListed &&
+        step != DiskStep::kDebrisOpened) {
+      steps.push_back(step);
+    }
+  }
+  return steps;
+}
+
+// An in-place write that fails, and whose putting back of the old text
+// fails too, leaves its journal: the next start makes the file whole with
+// the journal's text. Where the old text goes back, the journal goes.
+TEST(IniFileJournal, AFailedWriteWhoseUndoFailsLeavesTheJournalForTheNextStart) {
+  struct Case {
+    const char* name;
+    DiskStep failing;
+    int failures;  // how many of those steps fail, from the first on
+    bool journal_left;
+  };
+  const Case cases[] = {
+      {"the write and the undo fail before a byte is written", DiskStep::kFileWritten, 2, true},
+      {"the flush fails after the write and after the undo", DiskStep::kFileFlushed, 2, true},
+      {"the write fails, the undo works", DiskStep::kFileWritten, 1, false},
+  };
+  const std::string before = "[A]\nx=1\n";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    const std::string file = dir.File("loader.ini"), link = dir.File("second.ini");
+    TempDir::WriteFile(file, before);
+    ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+    int failed = 0;
+    ScriptedDisk failing([&](DiskStep step, const std::string&) {
+      return step == test.failing && failed++ < test.failures ? EIO : 0;
+    });
+    IniFiles writer(IniAccess::kSettle, &failing);
+    EXPECT_FALSE(writer.Write(file, "A", "x", "2"));
+    EXPECT_EQ(fs::exists(dir.File(".loader.ini.journal")), test.journal_left);
+
+    IniFiles next_start(IniAccess::kSettle);
+    EXPECT_EQ(next_start.Read(file, "A", "x"), test.journal_left ? "2" : "1");
+    EXPECT_EQ(TempDir::ReadFile(link), test.journal_left ? "[A]\nx=2\n" : before);
+    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", "second.ini"}));
+  }
+}
+
+// A replay writes into the very file it judged: a file renamed over the
+// name between the judgement and the replay is left as it is.
+TEST(IniFileJournal, AReplayNeverWritesAFileRenamedOverTheNameMeanwhile) {
+  const std::string old_text = "[A]\nx=1\n", new_text = "[A]\nx=2\n", other = "[A]\nx=other\n";
+  Interrupted left(old_text, old_text, new_text);
+  TempDir::WriteFile(left.dir.File("other.ini"), other);
+  ScriptedDisk renaming([&](DiskStep step, const std::string&) {
+    if (step == DiskStep::kJournalJudged) {
+      fs::rename(left.dir.File("other.ini"), left.file);
+    }
+    return 0;
+  });
+  IniFiles start(IniAccess::kSettle, &renaming);
+  start.Read(left.file, "A", "x");
+  ASSERT_EQ(std::count(renaming.steps.begin(), renaming.steps.end(), DiskStep::kJournalJudged), 1);
+  EXPECT_EQ(TempDir::ReadFile(left.file), other) << "the file renamed in is not written";
+}
+
+// A replay reaches the disk before its journal goes, and the journal's
+// removal reaches the disk too; likewise for a start that only reads.
+TEST(IniFileJournal, AReplayIsFlushedBeforeItsJournalGoesAndTheRemovalIsFlushed) {
+  using S = DiskStep;
+  const std::string old_text = "[A]\nx=1\n[B]\ny=2\n", new_text = "[A]\nx=100\n[B]\ny=2\n";
+  for (bool by_a_write : {false, true}) {
+    SCOPED_TRACE(by_a_write ? "settled by a write" : "settled by a read");
+    Interrupted left(new_text.substr(0, 6) + old_text.substr(6), old_text, new_text);
+    ScriptedDisk recorder;
+    IniFiles start(IniAccess::kSettle, &recorder);
+    if (by_a_write) {
+      ASSERT_TRUE(start.Write(left.file, "A", "x", "100"));  // as the journal has it already
+    } else {
+      EXPECT_EQ(start.Read(left.file, "A", "x"), "100");
+    }
+    EXPECT_EQ(Made(recorder), (std::vector<S>{S::kJournalJudged, S::kFileWritten, S::kFileFlushed,
+                                              S::kJournalRemoved, S::kFolderFlushed}));
+    EXPECT_EQ(TempDir::ReadFile(left.link), new_text);
+    EXPECT_FALSE(fs::exists(left.journal));
+  }
+}
+
+// The sweep of killed writers' files opens only plain files: a FIFO that
+// bears a temporary file's name is never opened, so no start can hang on it.
+TEST(IniFileJournal, TheSweepNeverOpensAFifoThatBearsATemporaryFilesName) {
+  TempDir dir;
+  const std::string file = dir.File("loader.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string fifo = ".loader.ini.tmp-" + std::to_string(gone) + "-1-ab";
+  const std::string plain = ".loader.ini.tmp-" + std::to_string(gone) + "-2-cd";
+  ASSERT_EQ(::mkfifo(dir.File(fifo).c_str(), 0600), 0);
+  TempDir::WriteFile(dir.File(plain), "[A]\n");
+  ScriptedDisk recorder;
+  IniFiles start(IniAccess::kSettle, &recorder);
+  EXPECT_EQ(start.Read(file, "A", "x"), "1");
+  std::set<std::string> opened;
+  for (std::size_t i = 0; i < recorder.steps.size(); ++i) {
+    if (recorder.steps[i] == DiskStep::kDebrisOpened) opened.insert(recorder.names[i]);
+  }
+  EXPECT_EQ(opened, std::set<std::string>{plain});
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini", fifo}));
 }
 
 }  // namespace

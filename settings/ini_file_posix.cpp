@@ -1,20 +1,22 @@
 #include "settings/ini_file_posix.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 
+#include "settings/file_folder_posix.h"
 #include "settings/file_lock_posix.h"
 #include "settings/in_place_journal_posix.h"
-#include "settings/ini_text.h"
+#include "settings/ini_file_text_posix.h"
 #include "settings/replacement_file_posix.h"
-#include "settings/text_encoding.h"
 #include "settings/unique_fd_posix.h"
 
 namespace {
@@ -25,104 +27,96 @@ namespace {
 constexpr int kMaxAttempts = 1000;
 // Symbolic links followed to the file, as the kernel's own limit.
 constexpr int kMaxLinks = 40;
-// UTF-16 is read and written in pieces of this size.
-constexpr std::size_t kPiece = 1 << 20;
 constexpr std::string_view kJournalSuffix = ".journal";
 
-IniFileTraffic g_traffic;
-std::vector<IniFileStep>* g_steps = nullptr;
-
-void Note(IniFileStep step) {
-  if (g_steps) g_steps->push_back(step);
+// Flushes `fd` to disk, as the step `step` on `name`.
+bool Synced(Disk& disk, int fd, DiskStep step, const std::string& name) {
+  return disk.Allows(step, name) && ::fsync(fd) == 0;
 }
 
-// Flushes `fd` to disk, as the step `step` of a write.
-bool Synced(int fd, IniFileStep step) {
-  Note(step);
-  return ::fsync(fd) == 0;
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // ------------------------------------------------------------ file names
 
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Whether the kernel's rule for links in shared folders lets the running
-// user follow `link`, which lies in `folder`: in a sticky folder that
-// everyone may write (/tmp), only a link of the user's own or of the
-// folder's owner is followed, so that a link planted there by another user
-// cannot make this user write a file of its choosing. The kernel holds this
-// rule where fs.protected_symlinks is set; the engine holds it everywhere.
-bool MayFollow(const struct stat& folder, const struct stat& link) {
-  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
-}
-
-// The path of the file that `path` names: the symbolic links of its last
-// name followed (where the file is, or will be created, for a dangling
-// link); folders on the way are left to the kernel. Nothing, with errno
-// EACCES, when a link on the way may not be followed (MayFollow). The file
-// itself is opened by the path as given, so that the kernel resolves the
-// name; the caller checks that the descriptor is the file named here.
-std::optional<std::string> FileOfPath(std::string path) {
-  for (int links = 0; links < kMaxLinks; ++links) {
+// The folder and name of the file that `path` names, the symbolic links of
+// its last name followed; folders on the way are left to the kernel.
+// Nothing, with errno EACCES, when a link may not be trusted (MayTrust).
+std::optional<FolderAndName> FileOfPath(const std::string& path) {
+  std::optional<FolderAndName> at = OpenFolderOf(AT_FDCWD, path);
+  for (int links = 0; at && links < kMaxLinks; ++links) {
     struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    if (::fstatat(at->folder.get(), at->name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(link.st_mode)) {
+      return at;
+    }
     struct stat folder {};
-    if (::stat(FolderOf(path).c_str(), &folder) == 0 && !MayFollow(folder, link)) {
+    if (::fstat(at->folder.get(), &folder) != 0 || !MayTrust(folder, link)) {
       errno = EACCES;
       return std::nullopt;
     }
     std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 256) + 1, '\0');
     for (;;) {
-      ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-      if (length < 0) return path;
+      ssize_t length =
+          ::readlinkat(at->folder.get(), at->name.c_str(), target.data(), target.size());
+      if (length < 0) return at;
       if (static_cast<std::size_t>(length) < target.size()) {
         target.resize(static_cast<std::size_t>(length));
         break;
       }
       target.resize(target.size() * 2);
     }
-    if (target.empty()) return path;
-    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    if (target.empty()) return at;
+    at = OpenFolderOf(at->folder.get(), target);
   }
-  return path;  // a loop: opening it fails with ELOOP
+  return at;  // a loop: opening it fails with ELOOP
 }
 
-// The file's folder, to create, rename and remove files in. Opened for
-// reading where allowed (to lock it, list it and flush it); a folder that
-// may be written but not read is still used, without those.
-UniqueFd OpenFolder(const std::string& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() && errno == EACCES) {
-    fd.Reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  }
-  return fd;
+// The status of the file that `path` names, links followed.
+bool StatOfPath(const std::string& path, struct stat& status) {
+  if (path.size() < PATH_MAX) return ::stat(path.c_str(), &status) == 0;
+  std::optional<FolderAndName> file = FileOfPath(path);
+  return file && ::fstatat(file->folder.get(), file->name.c_str(), &status, 0) == 0;
 }
 
-bool CanRead(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && !(flags & O_PATH);
-}
-
-// ------------------------------------------------------------ the text
-
-// A file's text as read: UTF-16 decoded to UTF-8 (WTF-8 for lone surrogates).
-struct FileText {
-  FileEncoding encoding = FileEncoding::kBytes;
-  std::optional<char> odd_byte;  // a UTF-16 file's last byte that makes no code unit
-  std::string text;
-  IniIndex index{std::string_view()};
+// The settings file, open.
+struct OpenFile {
+  UniqueFd folder;
+  std::string name;
+  UniqueFd fd;
+  struct stat status {};
 };
+
+// Opens the file that `path` names with `flags`: the path resolved once,
+// the name opened without following a link, and only a regular file that
+// may be trusted kept. Nothing, with errno set (ENOENT: no such file; then
+// `missing` holds its folder and name, where the folder could be opened).
+std::optional<OpenFile> OpenSettingsFile(const std::string& path, int flags,
+                                         std::optional<FolderAndName>* missing = nullptr) {
+  std::optional<FolderAndName> place = FileOfPath(path);
+  if (!place) return std::nullopt;
+  OpenFile file{std::move(place->folder), std::move(place->name), UniqueFd(), {}};
+  // O_NONBLOCK keeps a pipe from blocking the open; it changes nothing for
+  // a regular file.
+  file.fd.Reset(::openat(file.folder.get(), file.name.c_str(),
+                         flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (!file.fd.valid()) {
+    if (errno == ENOENT && missing) {
+      *missing = FolderAndName{std::move(file.folder), std::move(file.name)};
+    }
+    return std::nullopt;
+  }
+  struct stat folder {};
+  if (::fstat(file.fd.get(), &file.status) != 0 || !S_ISREG(file.status.st_mode) ||
+      ::fstat(file.folder.get(), &folder) != 0 || !MayTrust(folder, file.status)) {
+    errno = EACCES;
+    return std::nullopt;
+  }
+  return file;
+}
+
+// ------------------------------------------------------------ the copy
 
 // When the file's size, times or identity differ, it may have changed.
 struct Signature {
@@ -186,555 +180,481 @@ bool ChangedTooRecently(const struct timespec& changed, const struct timespec& r
   return change + window > read;
 }
 
-struct PathState {
-  std::optional<CachedFile> cached;
-  LockWait lock_wait;
-  // Whether this process has swept the file's folder of dead writers' files.
-  bool swept = false;
-  // The folder that a new file was renamed into since its last flush.
-  UniqueFd unflushed_folder;
-};
-
-std::mutex g_mutex;
-std::map<std::string, PathState> g_paths;
-
-bool ReadAt(int fd, char* into, std::size_t size, off_t at, std::size_t& got) {
-  got = 0;
-  while (got < size) {
-    ssize_t n = ::pread(fd, into + got, size - got, at + static_cast<off_t>(got));
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
-  g_traffic.bytes_read += got;
-  return true;
-}
-
-// Appends the file's bytes from `at` to its end.
-bool AppendFrom(int fd, off_t at, std::string& bytes) {
-  char chunk[65536];
-  std::size_t got = 0;
-  for (;; at += static_cast<off_t>(got)) {
-    if (!ReadAt(fd, chunk, sizeof chunk, at, got)) return false;
-    if (got == 0) return true;
-    bytes.append(chunk, got);
-  }
-}
-
-// Reads an 8-bit file whose first bytes, `start`, are read already.
-bool ReadBytes(int fd, off_t size, std::string_view start, std::string& text) {
-  // Room for the changes of a start, so that they are made in place.
-  std::size_t expected = std::max(static_cast<std::size_t>(size), start.size());
-  text.reserve(expected + expected / 16 + 4096);
-  text.resize(expected);
-  start.copy(text.data(), start.size());
-  std::size_t got = 0;
-  if (!ReadAt(fd, text.data() + start.size(), expected - start.size(),
-              static_cast<off_t>(start.size()), got)) {
-    return false;
-  }
-  got += start.size();
-  text.resize(got);
-  if (got < expected) return true;
-  // The file may have grown since its size was taken.
-  return AppendFrom(fd, static_cast<off_t>(got), text);
-}
-
-bool ReadUtf16(int fd, off_t size, FileText& content) {
-  content.text.reserve(static_cast<std::size_t>(size) / 2 + static_cast<std::size_t>(size) / 32 +
-                       4096);
-  Utf16Decoder decoder(content.encoding);
-  std::string piece(kPiece, '\0');
-  std::size_t got = 0;
-  for (off_t at = 2;; at += static_cast<off_t>(got)) {
-    if (!ReadAt(fd, piece.data(), piece.size(), at, got)) return false;
-    if (got == 0) break;
-    decoder.Decode(std::string_view(piece.data(), got), content.text);
-  }
-  content.odd_byte = decoder.Finish(content.text);
-  return true;
-}
-
-bool ReadFileText(int fd, const struct stat& status, FileText& content) {
-  char mark[2];
-  std::size_t got = 0;
-  if (!ReadAt(fd, mark, sizeof mark, 0, got)) return false;
-  content.encoding = DetectFileEncoding(std::string_view(mark, got));
-  bool ok = content.encoding == FileEncoding::kBytes
-                ? ReadBytes(fd, status.st_size, std::string_view(mark, got), content.text)
-                : ReadUtf16(fd, status.st_size, content);
-  if (!ok) return false;
-  content.index = IniIndex(content.text);
-  return true;
-}
-
-// ------------------------------------------------------------ writing out
-
-bool WriteAt(int fd, std::string_view bytes, off_t at) {
-  while (!bytes.empty()) {
-    ssize_t put = ::pwrite(fd, bytes.data(), bytes.size(), at);
-    if (put > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-      at += put;
-      g_traffic.bytes_written += static_cast<std::uint64_t>(put);
-    } else if (put < 0 && errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Writes the content as changed by `edit` to `fd` from `base` on, in the
-// content's encoding, and gives the number of bytes written.
-std::optional<off_t> WriteText(int fd, const FileText& content, const IniEdit& edit,
-                               off_t base = 0) {
-  std::string_view text = content.text;
-  const std::string_view pieces[] = {text.substr(0, edit.begin), edit.insert,
-                                     text.substr(edit.end)};
-  off_t at = base;
-  if (content.encoding == FileEncoding::kBytes) {
-    for (std::string_view piece : pieces) {
-      if (!WriteAt(fd, piece, at)) return std::nullopt;
-      at += static_cast<off_t>(piece.size());
-    }
-    return at - base;
-  }
-  if (!WriteAt(fd, ByteOrderMark(content.encoding), at)) return std::nullopt;
-  at += static_cast<off_t>(ByteOrderMark(content.encoding).size());
-  std::string encoded;
-  for (std::string_view piece : pieces) {
-    while (!piece.empty()) {
-      // A cut inside a UTF-8 sequence would spoil it: cut before its lead byte.
-      std::size_t take = std::min(piece.size(), kPiece / 2);
-      while (take < piece.size() && take > 0 &&
-             (static_cast<unsigned char>(piece[take]) & 0xC0) == 0x80) {
-        --take;
-      }
-      if (take == 0) take = piece.size();
-      EncodeUtf16(piece.substr(0, take), content.encoding, encoded);
-      piece.remove_prefix(take);
-      if (!WriteAt(fd, encoded, at)) return std::nullopt;
-      at += static_cast<off_t>(encoded.size());
-      encoded.clear();
-    }
-  }
-  if (content.odd_byte) {
-    if (!WriteAt(fd, std::string_view(&*content.odd_byte, 1), at)) return std::nullopt;
-    ++at;
-  }
-  return at - base;
-}
-
-bool FlushReplacement(ReplacementFile& file) {
-  Note(IniFileStep::kReplacementFlushed);
-  return file.Flush();
-}
-
-// Puts the changed content in place of `name` through a new file.
-std::optional<UniqueFd> ReplaceFile(int folder_fd, const std::string& name, int old_fd,
-                                    const struct stat& old, const FileText& content,
-                                    const IniEdit& edit) {
-  std::optional<ReplacementFile> replacement = ReplacementFile::Create(folder_fd, name, 0600);
-  if (!replacement || !replacement->KeepAttributesOf(old_fd, old) ||
-      !WriteText(replacement->fd(), content, edit) || !FlushReplacement(*replacement) ||
-      !replacement->ReplaceName()) {
-    return std::nullopt;
-  }
-  Note(IniFileStep::kFileReplaced);
-  ++g_traffic.replacements;
-  return replacement->Release();
-}
-
-// Writes the whole text from the start of `fd` and cuts the file there.
-bool OverwriteInPlace(int fd, const FileText& content, const IniEdit& edit) {
-  Note(IniFileStep::kFileWritten);
-  std::optional<off_t> size = WriteText(fd, content, edit);
-  return size && ::ftruncate(fd, *size) == 0 && Synced(fd, IniFileStep::kFileFlushed);
-}
-
-void RemoveJournal(int folder_fd, const std::string& journal) {
-  Note(IniFileStep::kJournalRemoved);
-  ::unlinkat(folder_fd, journal.c_str(), 0);
-}
-
-// Writes the changed content into the file open as `fd` (with the status
-// `status`) itself, safe from a crash by the journal (see the header).
-bool RewriteInPlace(int folder_fd, const std::string& name, int fd, const struct stat& status,
-                    const FileText& content, const IniEdit& edit) {
-  const std::string journal = CompanionName(name, kJournalSuffix);
-  std::optional<ReplacementFile> replacement = ReplacementFile::Create(folder_fd, journal, 0600);
-  if (!replacement) return false;
-  // The head last, once the sizes are known.
-  Note(IniFileStep::kJournalWritten);
-  const off_t head = static_cast<off_t>(kJournalHeadSize);
-  std::optional<off_t> old_size = WriteText(replacement->fd(), content, IniEdit{}, head);
-  std::optional<off_t> new_size =
-      old_size ? WriteText(replacement->fd(), content, edit, head + *old_size) : std::nullopt;
-  if (!new_size ||
-      !WriteAt(replacement->fd(),
-               JournalHead(status.st_dev, status.st_ino, static_cast<std::uint64_t>(*old_size),
-                           static_cast<std::uint64_t>(*new_size)),
-               0) ||
-      !Synced(replacement->fd(), IniFileStep::kJournalFlushed) || !replacement->ReplaceName()) {
-    return false;
-  }
-  Note(IniFileStep::kJournalNamed);
-  replacement.reset();
-  if (!Synced(folder_fd, IniFileStep::kFolderFlushed)) {
-    RemoveJournal(folder_fd, journal);
-    return false;
-  }
-  // Blocks for the growth first, so that a full disk shows before the file
-  // is touched (where the file system can say so).
-  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, *new_size) != 0 &&
-      (errno == ENOSPC || errno == EDQUOT)) {
-    RemoveJournal(folder_fd, journal);
-    return false;
-  }
-  if (!OverwriteInPlace(fd, content, edit)) {
-    // Put the old text back; if even that fails, the journal stays, and
-    // the next start that opens the file replays it.
-    if (OverwriteInPlace(fd, content, IniEdit{})) RemoveJournal(folder_fd, journal);
-    return false;
-  }
-  RemoveJournal(folder_fd, journal);
-  ++g_traffic.in_place_writes;
-  return true;
-}
-
-// ------------------------------------------------------------ a journal found
-
-// A journal beside `name`, the name of the file open as `fd`, is replayed
-// or discarded (see in_place_journal_posix.h); the caller holds the file's
-// lock, or there are no locks. Gives the journal's new bytes when the
-// journal holds the file's text but the file cannot be written here (the
-// reader then reads them), and nothing otherwise.
-std::optional<std::string> SettleJournal(int folder_fd, const std::string& name, int fd) {
-  const std::string journal_name = CompanionName(name, kJournalSuffix);
-  UniqueFd journal_fd(::openat(folder_fd, journal_name.c_str(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat journal_status {
-  }, status{}, named{};
-  if (!journal_fd.valid() || ::fstat(journal_fd.get(), &journal_status) != 0 ||
-      !S_ISREG(journal_status.st_mode) || ::fstat(fd, &status) != 0 ||
-      ::fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      named.st_dev != status.st_dev || named.st_ino != status.st_ino) {
-    return std::nullopt;  // none, or not this file's
-  }
-  std::string bytes, file_bytes;
-  if (!AppendFrom(journal_fd.get(), 0, bytes) || !AppendFrom(fd, 0, file_bytes)) {
-    return std::nullopt;
-  }
-  std::optional<Journal> journal = ParseJournal(std::move(bytes));
-  if (!journal || JudgeJournal(*journal, status.st_dev, status.st_ino, file_bytes) ==
-                      JournalVerdict::kDiscard) {
-    RemoveJournal(folder_fd, journal_name);
-    return std::nullopt;
-  }
-  if (file_bytes != journal->new_bytes) {
-    UniqueFd writable(
-        ::openat(folder_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened {};
-    if (!writable.valid() || ::fstat(writable.get(), &opened) != 0 ||
-        opened.st_ino != status.st_ino || opened.st_dev != status.st_dev) {
-      return std::move(journal->new_bytes);
-    }
-    Note(IniFileStep::kFileWritten);
-    if (!WriteAt(writable.get(), journal->new_bytes, 0) ||
-        ::ftruncate(writable.get(), static_cast<off_t>(journal->new_bytes.size())) != 0 ||
-        !Synced(writable.get(), IniFileStep::kFileFlushed)) {
-      return std::move(journal->new_bytes);
-    }
-    ++g_traffic.in_place_writes;
-  }
-  RemoveJournal(folder_fd, journal_name);
-  return std::nullopt;
-}
-
-// The text that `bytes`, a file's whole content, holds (as ReadFileText
-// reads it from a file).
-void TextOfBytes(std::string bytes, FileText& content) {
-  content.encoding = DetectFileEncoding(std::string_view(bytes).substr(0, 2));
-  if (content.encoding == FileEncoding::kBytes) {
-    content.text = std::move(bytes);
-  } else {
-    Utf16Decoder decoder(content.encoding);
-    decoder.Decode(std::string_view(bytes).substr(2), content.text);
-    content.odd_byte = decoder.Finish(content.text);
-  }
-  content.index = IniIndex(content.text);
-}
-
-// Removes what killed writers of `name` left in the folder.
-void Sweep(int folder_fd, const std::string& name) {
-  RemoveStaleReplacements(folder_fd, {name, CompanionName(name, kJournalSuffix)});
-}
-
-// The first access of a start sweeps the folder; later ones leave it to writes.
-void SweepOnce(PathState& state, int folder_fd, const std::string& name) {
-  if (state.swept) return;
-  Sweep(folder_fd, name);
-  state.swept = true;
-}
-
-// A folder that a new file was renamed into: flushed at the end of the
-// start (FlushIniFileFolder), or now when another comes.
-void NoteUnflushed(PathState& state, UniqueFd folder) {
-  if (!CanRead(folder.get())) return;  // cannot be flushed
-  struct stat pending {
-  }, now{};
-  if (state.unflushed_folder.valid() && ::fstat(state.unflushed_folder.get(), &pending) == 0 &&
-      ::fstat(folder.get(), &now) == 0 &&
-      (pending.st_dev != now.st_dev || pending.st_ino != now.st_ino)) {
-    Synced(state.unflushed_folder.get(), IniFileStep::kFolderFlushed);
-  }
-  state.unflushed_folder = std::move(folder);
-}
-
-// ------------------------------------------------------------ one write
-
-enum class Outcome { kDone, kFailed, kRetry };
-
-struct WriteRequest {
-  std::string_view section, key, value;
-};
-
-std::optional<IniEdit> EditOf(const FileText& content, const WriteRequest& request) {
-  if (content.encoding == FileEncoding::kBytes) {
-    return content.index.EditFor(content.text, request.section, request.key, request.value);
-  }
-  // What a UTF-16 file can hold: valid UTF-8 only.
-  return content.index.EditFor(content.text, ValidUtf8(request.section), ValidUtf8(request.key),
-                               ValidUtf8(request.value));
-}
-
 // The status of a file taken before its text is read, and when.
 struct ReadStatus {
   struct timespec taken = Now();
   struct stat status {};
 };
 
-// Keeps `content`, the text of the file open as `pin`, as the path's copy;
-// `read` is the file's status before its text was read (without it the
-// status now: the text is what this process has just written).
-void Remember(PathState& state, UniqueFd pin, FileText content, const ReadStatus* read = nullptr) {
-  struct stat status {};
-  if (read) {
-    status = read->status;
-  } else if (!pin.valid() || ::fstat(pin.get(), &status) != 0) {
-    state.cached.reset();
-    return;
-  }
-  state.cached.emplace(CachedFile{std::move(pin), Signature(status), std::move(content)});
-  if (read) state.cached->trusted = !ChangedTooRecently(status.st_ctim, read->taken);
+// ------------------------------------------------------------ the journal
+
+void RemoveJournal(Disk& disk, int folder_fd, const std::string& journal) {
+  if (!disk.Allows(DiskStep::kJournalRemoved, journal)) return;
+  ::unlinkat(folder_fd, journal.c_str(), 0);
+  // Flushed too: a journal that came back after a power cut would be
+  // settled again, harmlessly, but its removal is promised.
+  if (CanRead(folder_fd)) Synced(disk, folder_fd, DiskStep::kFolderFlushed, ".");
 }
 
-// Applies a written edit to the copy; the file has it already.
-void Follow(FileText& content, const IniEdit& edit) {
-  ApplyIniEdit(content.text, edit);
-  content.index.Follow(content.text, edit);
+// What a journal beside a file means for it.
+struct JournalFound {
+  // A journal of the file's, to be removed once the file holds its text.
+  bool present = false;
+  // The bytes a replay gives the file, where they differ from its own.
+  std::optional<std::string> replay;
+};
+
+// Judges the journal beside the file (see in_place_journal_posix.h). Only a
+// journal that may be trusted (MayTrust) and is the file owner's, which
+// nobody else may write, is read at all: any other is left as it is, and
+// so is a journal of a file that no longer bears the name.
+JournalFound FindJournal(Disk& disk, const OpenFile& file) {
+  const std::string journal_name = CompanionName(file.name, kJournalSuffix);
+  const int folder_fd = file.folder.get();
+  struct stat folder {
+  }, listed{}, journal_status{}, status{}, named{};
+  if (::fstatat(folder_fd, journal_name.c_str(), &listed, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::fstat(file.fd.get(), &status) != 0 || ::fstat(folder_fd, &folder) != 0 ||
+      !S_ISREG(listed.st_mode) || !MayTrust(folder, listed) || listed.st_uid != status.st_uid ||
+      (listed.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return {};
+  }
+  UniqueFd journal_fd(::openat(folder_fd, journal_name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!journal_fd.valid() || ::fstat(journal_fd.get(), &journal_status) != 0 ||
+      !SameFile(journal_status, listed) ||
+      ::fstatat(folder_fd, file.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !SameFile(named, status)) {
+    return {};
+  }
+  std::string bytes, file_bytes;
+  if (!AppendFrom(disk, journal_fd.get(), 0, bytes) ||
+      !AppendFrom(disk, file.fd.get(), 0, file_bytes)) {
+    return {};
+  }
+  JournalFound found;
+  found.present = true;
+  std::optional<Journal> journal = ParseJournal(std::move(bytes));
+  if (journal &&
+      JudgeJournal(*journal, status.st_dev, status.st_ino, file_bytes) == JournalVerdict::kReplay &&
+      file_bytes != journal->new_bytes) {
+    found.replay = std::move(journal->new_bytes);
+  }
+  return found;
 }
 
-// A file that does not exist yet: created under a lock on its folder, so
-// that two first writers do not replace each other's new file.
-Outcome CreateFile(UniqueFd& folder, const std::string& name, PathState& state,
-                   const WriteRequest& request) {
-  const int folder_fd = folder.get();
-  if (CanRead(folder_fd)) state.lock_wait.Lock(folder_fd, LockWait::Kind::kExclusive);
-  struct stat status {};
-  if (::fstatat(folder_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    return Outcome::kRetry;  // someone was first
+// Settles the journal beside the file: a file the journal's write left torn
+// gets the journal's text in place (into the very file judged, flushed), and
+// the journal is removed once the file holds it, or when it is discarded.
+// The caller holds the file's lock, or there are no locks. Gives the
+// journal's new bytes when the file should hold them but cannot be written
+// here (a reader then reads them), and nothing otherwise.
+std::optional<std::string> SettleJournal(Disk& disk, const OpenFile& file) {
+  JournalFound found = FindJournal(disk, file);
+  if (!found.present) return std::nullopt;
+  if (found.replay) {
+    if (!disk.Allows(DiskStep::kJournalJudged, file.name)) return std::move(found.replay);
+    struct stat opened {};
+    UniqueFd writable(::openat(file.folder.get(), file.name.c_str(),
+                               O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!writable.valid() || ::fstat(writable.get(), &opened) != 0 ||
+        !SameFile(opened, file.status)) {
+      return std::move(found.replay);
+    }
+    if (!disk.Allows(DiskStep::kFileWritten, file.name) ||
+        !WriteAt(disk, writable.get(), *found.replay, 0) ||
+        ::ftruncate(writable.get(), static_cast<off_t>(found.replay->size())) != 0 ||
+        !Synced(disk, writable.get(), DiskStep::kFileFlushed, file.name)) {
+      return std::move(found.replay);
+    }
+    ++disk.traffic.in_place_writes;
   }
-  if (errno != ENOENT) return Outcome::kFailed;
-  FileText content;
-  std::optional<IniEdit> edit = EditOf(content, request);
-  if (!edit) return Outcome::kFailed;
-  std::optional<ReplacementFile> file = ReplacementFile::Create(folder_fd, name, 0666);
-  if (!file || !WriteText(file->fd(), content, *edit) || !FlushReplacement(*file)) {
-    return Outcome::kFailed;
-  }
-  if (!file->TakeFreeName()) return errno == EEXIST ? Outcome::kRetry : Outcome::kFailed;
-  Note(IniFileStep::kFileReplaced);
-  ++g_traffic.replacements;
-  Follow(content, *edit);
-  Remember(state, file->Release(), std::move(content));
-  Sweep(folder_fd, name);
-  state.swept = true;
-  if (CanRead(folder_fd)) Unlock(folder_fd);
-  NoteUnflushed(state, std::move(folder));
-  return Outcome::kDone;
+  RemoveJournal(disk, file.folder.get(), CompanionName(file.name, kJournalSuffix));
+  return std::nullopt;
 }
 
-Outcome WriteOnce(const std::string& path, PathState& state, const WriteRequest& request) {
-  const std::optional<std::string> file = FileOfPath(path);
-  if (!file) return Outcome::kFailed;
-  const std::string name = NameOf(*file);
-  UniqueFd folder = OpenFolder(FolderOf(*file));
-  if (!folder.valid()) return Outcome::kFailed;
-  // Opened for writing although only read at first: a file that may not be
-  // written fails the write, as on Windows. O_NONBLOCK keeps a pipe from
-  // blocking the open; it changes nothing for a regular file. The kernel
-  // follows the links of the path as given.
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) {
-    return errno == ENOENT ? CreateFile(folder, name, state, request) : Outcome::kFailed;
-  }
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Outcome::kFailed;
-  const bool locked = state.lock_wait.Lock(fd.get(), LockWait::Kind::kExclusive);
-  // Not locked with time left: the file system offers no locks.
-  const bool held_by_another = !locked && !state.lock_wait.TimeLeft();
-  // The file opened is the one named `name` in the folder: else a writer
-  // that held the lock before us has replaced it (or a link changed on the
-  // way), and we start again.
-  struct stat named {};
-  if (::fstatat(folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(named.st_mode) || named.st_dev != status.st_dev || named.st_ino != status.st_ino) {
-    return Outcome::kRetry;
-  }
-  const bool folder_readable = CanRead(folder.get());
-  if (folder_readable) SweepOnce(state, folder.get(), name);
-  // A journal of a write that did not finish, under the lock: the file is
-  // made whole before it is changed again.
-  if (!held_by_another && folder_readable &&
-      SettleJournal(folder.get(), name, fd.get()).has_value()) {
-    return Outcome::kFailed;  // the journal's text cannot be written back
-  }
-  ReadStatus read;  // as it is under the lock
-  if (::fstat(fd.get(), &read.status) != 0) return Outcome::kFailed;
-  status = read.status;
-  // A file of several names is only ever written in place, behind its
-  // journal, under its lock (or where there are no locks): replacing it
-  // would part the names. Held by another or in a folder that cannot be
-  // flushed, the write fails instead.
-  const bool in_place = status.st_nlink > 1;
-  if (in_place && (held_by_another || !folder_readable)) return Outcome::kFailed;
+// ------------------------------------------------------------ committing
 
-  // The text to change: the copy's while it is the file's.
-  std::optional<CachedFile> cached = std::move(state.cached);
-  state.cached.reset();
-  FileText content;
-  UniqueFd pin;
-  if (cached && cached->trusted && cached->signature == Signature(status)) {
-    content = std::move(cached->content);
-    pin = std::move(cached->pin);
-  } else if (!ReadFileText(fd.get(), status, content)) {
-    return Outcome::kFailed;
+// Replace: the changed text goes to a new file beside the old one, which is
+// flushed and renamed over it. Gives the new file's descriptor.
+std::optional<UniqueFd> CommitByReplacing(Disk& disk, const OpenFile& file, const FileText& content,
+                                          const IniEdit& edit) {
+  std::optional<ReplacementFile> replacement =
+      ReplacementFile::Create(disk, file.folder.get(), file.name, 0600);
+  if (!replacement || !replacement->KeepAttributesOf(file.fd.get(), file.status) ||
+      !WriteText(disk, replacement->fd(), content, edit) ||
+      !disk.Allows(DiskStep::kReplacementFlushed, file.name) || !replacement->Flush() ||
+      !disk.Allows(DiskStep::kFileReplaced, file.name) || !replacement->ReplaceName()) {
+    return std::nullopt;
   }
-  // The copy stays the file's whatever happens below until the file is
-  // changed.
-  auto keep_unchanged = [&] {
-    Unlock(fd.get());
-    if (pin.valid()) {  // the copy as it was, still trusted
-      Remember(state, std::move(pin), std::move(content));
-    } else {
-      Remember(state, std::move(fd), std::move(content), &read);
-    }
-  };
-
-  std::optional<IniEdit> edit = EditOf(content, request);
-  if (!edit) {
-    keep_unchanged();
-    return Outcome::kFailed;
-  }
-  if (edit->ChangesNothing(content.text)) {
-    keep_unchanged();
-    return Outcome::kDone;
-  }
-
-  bool replaced = false;
-  if (in_place) {
-    if (!RewriteInPlace(folder.get(), name, fd.get(), status, content, *edit)) {
-      keep_unchanged();
-      return Outcome::kFailed;
-    }
-    Unlock(fd.get());
-    pin = std::move(fd);
-  } else {
-    std::optional<UniqueFd> replacement =
-        ReplaceFile(folder.get(), name, fd.get(), status, content, *edit);
-    if (!replacement) {
-      keep_unchanged();
-      return Outcome::kFailed;
-    }
-    pin = std::move(*replacement);
-    replaced = true;
-  }
-  // The file is written; a copy that cannot follow is dropped, not wrong.
-  try {
-    Follow(content, *edit);
-    Remember(state, std::move(pin), std::move(content));
-  } catch (...) {
-    state.cached.reset();
-  }
-  Sweep(folder.get(), name);
-  if (replaced) NoteUnflushed(state, std::move(folder));
-  return Outcome::kDone;
-  // The lock goes with the descriptor, after the rename.
+  ++disk.traffic.replacements;
+  return replacement->Release();
 }
 
-// The path's text for a read: the copy when the file is unchanged, else
-// read afresh. Null when there is nothing to read.
-const FileText* TextForReading(const std::string& path, PathState& state, FileText& scratch) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    state.cached.reset();
-    return nullptr;
-  }
-  if (state.cached && state.cached->trusted && state.cached->signature == Signature(status)) {
-    return &state.cached->content;
-  }
-  state.cached.reset();
+// Writes the whole text from the start of the file and cuts it there.
+bool OverwriteInPlace(Disk& disk, const OpenFile& file, const FileText& content,
+                      const IniEdit& edit) {
+  if (!disk.Allows(DiskStep::kFileWritten, file.name)) return false;
+  std::optional<off_t> size = WriteText(disk, file.fd.get(), content, edit);
+  return size && ::ftruncate(file.fd.get(), *size) == 0 &&
+         Synced(disk, file.fd.get(), DiskStep::kFileFlushed, file.name);
+}
 
-  const std::optional<std::string> file = FileOfPath(path);
-  if (!file) return nullptr;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  UniqueFd folder = OpenFolder(FolderOf(*file));
-  const std::string name = NameOf(*file);
-  const bool folder_readable = folder.valid() && CanRead(folder.get());
-  if (folder_readable) SweepOnce(state, folder.get(), name);
-  // A journal beside the file is settled first, under the file's lock (a
-  // start that only reads makes the file whole too). A file with several
-  // links is written in place, under the lock: a reader waits for such a
-  // write to end.
-  bool locked = false;
-  struct stat journal {};
-  if (folder_readable && ::fstatat(folder.get(), CompanionName(name, kJournalSuffix).c_str(),
-                                   &journal, AT_SYMLINK_NOFOLLOW) == 0) {
-    locked = state.lock_wait.Lock(fd.get(), LockWait::Kind::kExclusive);
-    if (locked || state.lock_wait.TimeLeft()) {
-      if (std::optional<std::string> bytes = SettleJournal(folder.get(), name, fd.get())) {
-        if (locked) Unlock(fd.get());
-        TextOfBytes(std::move(*bytes), scratch);
-        return &scratch;
-      }
+// Writes the journal of an in-place write: flushed, named, and its folder
+// flushed, before the file is touched.
+bool WriteJournal(Disk& disk, const OpenFile& file, const FileText& content, const IniEdit& edit,
+                  off_t& new_size) {
+  const std::string journal = CompanionName(file.name, kJournalSuffix);
+  std::optional<ReplacementFile> replacement =
+      ReplacementFile::Create(disk, file.folder.get(), journal, 0600);
+  if (!replacement) return false;
+  // The file's owner's, where the writer may make it so: only such a
+  // journal is ever replayed.
+  if (::fchown(replacement->fd(), file.status.st_uid, file.status.st_gid) != 0) {
+    // Not allowed: the writer owns the file, as it must to replay it.
+  }
+  if (!disk.Allows(DiskStep::kJournalWritten, journal)) return false;
+  // The head last, once the sizes are known.
+  const off_t head = static_cast<off_t>(kJournalHeadSize);
+  std::optional<off_t> old_size = WriteText(disk, replacement->fd(), content, IniEdit{}, head);
+  std::optional<off_t> written =
+      old_size ? WriteText(disk, replacement->fd(), content, edit, head + *old_size) : std::nullopt;
+  if (!written ||
+      !WriteAt(
+          disk, replacement->fd(),
+          JournalHead(file.status.st_dev, file.status.st_ino, static_cast<std::uint64_t>(*old_size),
+                      static_cast<std::uint64_t>(*written)),
+          0) ||
+      !Synced(disk, replacement->fd(), DiskStep::kJournalFlushed, journal) ||
+      !disk.Allows(DiskStep::kJournalNamed, journal) || !replacement->ReplaceName()) {
+    return false;
+  }
+  replacement.reset();
+  new_size = *written;
+  if (!Synced(disk, file.folder.get(), DiskStep::kFolderFlushed, ".")) {
+    RemoveJournal(disk, file.folder.get(), journal);
+    return false;
+  }
+  return true;
+}
+
+// In place: the changed text is written into the file itself, behind its
+// journal, so that every hard link keeps naming the same file.
+bool CommitInPlace(Disk& disk, const OpenFile& file, const FileText& content, const IniEdit& edit) {
+  off_t new_size = 0;
+  if (!WriteJournal(disk, file, content, edit, new_size)) return false;
+  const std::string journal = CompanionName(file.name, kJournalSuffix);
+  // Blocks for the growth first, so that a full disk shows before the file
+  // is touched (where the file system can say so).
+  if (::fallocate(file.fd.get(), FALLOC_FL_KEEP_SIZE, 0, new_size) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT)) {
+    RemoveJournal(disk, file.folder.get(), journal);
+    return false;
+  }
+  if (!OverwriteInPlace(disk, file, content, edit)) {
+    // Put the old text back; if even that fails, the journal stays, and
+    // the next start that opens the file replays it.
+    if (OverwriteInPlace(disk, file, content, IniEdit{})) {
+      RemoveJournal(disk, file.folder.get(), journal);
     }
-  } else if (status.st_nlink > 1) {
-    locked = state.lock_wait.Lock(fd.get(), LockWait::Kind::kShared);
+    return false;
   }
-  ReadStatus read;
-  if (::fstat(fd.get(), &read.status) != 0 || !ReadFileText(fd.get(), read.status, scratch)) {
-    return nullptr;
-  }
-  if (locked) Unlock(fd.get());
-  Remember(state, std::move(fd), std::move(scratch), &read);
-  return state.cached ? &state.cached->content : nullptr;
+  RemoveJournal(disk, file.folder.get(), journal);
+  ++disk.traffic.in_place_writes;
+  return true;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadIniFileValue(const std::string& path, std::string_view section,
-                                            std::string_view key) {
-  std::lock_guard<std::mutex> guard(g_mutex);
+// ------------------------------------------------------------ one path
+
+// The settings file at one path: its parsed copy, its lock wait, and what
+// its writes left to do at the end of the start.
+class SettingsFile {
+ public:
+  SettingsFile(std::string path, Disk& disk) : path_(std::move(path)), disk_(disk) {}
+
+  // The text for a read: the copy while the file is unchanged, else read
+  // afresh (a journal settled first, or worked out in memory when only
+  // reading). Null when there is nothing to read.
+  const FileText* CurrentText(IniAccess access, FileText& scratch);
+
+  // Sets one key; true once the new text is in the file.
+  bool Commit(std::string_view section, std::string_view key, std::string_view value);
+
+  // Flushes the folder that a new file was renamed into since.
+  void FlushFolder() {
+    if (!unflushed_folder_.valid()) return;
+    Synced(disk_, unflushed_folder_.get(), DiskStep::kFolderFlushed, ".");
+    unflushed_folder_.Reset();
+  }
+
+  bool WriteInterrupted() {
+    std::optional<OpenFile> file = OpenSettingsFile(path_, O_RDONLY);
+    return file && FindJournal(disk_, *file).replay.has_value();
+  }
+
+ private:
+  enum class Outcome { kDone, kFailed, kRetry };
+  struct Request {
+    std::string_view section, key, value;
+  };
+
+  Outcome WriteOnce(const Request& request);
+  bool TakeText(const OpenFile& file, FileText& content, UniqueFd& pin);
+  Outcome Create(FolderAndName& place, const Request& request);
+  void Remember(UniqueFd pin, FileText content, const ReadStatus* read = nullptr);
+  void Sweep(int folder_fd, const std::string& name);
+  void NoteUnflushed(UniqueFd folder);
+
+  const std::string path_;
+  Disk& disk_;
+  std::optional<CachedFile> cached_;
+  LockWait lock_wait_;
+  // Whether the folder has been swept of dead writers' files by this store.
+  bool swept_ = false;
+  // The folder that a new file was renamed into since its last flush.
+  UniqueFd unflushed_folder_;
+};
+
+// Keeps `content`, the text of the file open as `pin`, as the copy; `read`
+// is the file's status before its text was read (without it the status
+// now: the text is what this store has just written).
+void SettingsFile::Remember(UniqueFd pin, FileText content, const ReadStatus* read) {
+  struct stat status {};
+  if (read) {
+    status = read->status;
+  } else if (!pin.valid() || ::fstat(pin.get(), &status) != 0) {
+    cached_.reset();
+    return;
+  }
+  cached_.emplace(CachedFile{std::move(pin), Signature(status), std::move(content)});
+  if (read) cached_->trusted = !ChangedTooRecently(status.st_ctim, read->taken);
+}
+
+// Removes what killed writers of the file's name left in its folder.
+void SettingsFile::Sweep(int folder_fd, const std::string& name) {
+  RemoveStaleReplacements(disk_, folder_fd, {name, CompanionName(name, kJournalSuffix)});
+  swept_ = true;
+}
+
+// A folder that a new file was renamed into: flushed at the end of the
+// start (FlushFolder), or now when another comes.
+void SettingsFile::NoteUnflushed(UniqueFd folder) {
+  if (!CanRead(folder.get())) return;  // cannot be flushed
+  struct stat pending {
+  }, now{};
+  if (unflushed_folder_.valid() && ::fstat(unflushed_folder_.get(), &pending) == 0 &&
+      ::fstat(folder.get(), &now) == 0 && !SameFile(pending, now)) {
+    Synced(disk_, unflushed_folder_.get(), DiskStep::kFolderFlushed, ".");
+  }
+  unflushed_folder_ = std::move(folder);
+}
+
+const FileText* SettingsFile::CurrentText(IniAccess access, FileText& scratch) {
+  // One look at the path tells whether the copy is still the file's.
+  if (cached_) {
+    struct stat status {};
+    if (!StatOfPath(path_, status) || !S_ISREG(status.st_mode)) {
+      cached_.reset();
+      return nullptr;
+    }
+    if (cached_->trusted && cached_->signature == Signature(status)) return &cached_->content;
+    cached_.reset();
+  }
+
+  std::optional<OpenFile> file = OpenSettingsFile(path_, O_RDONLY);
+  if (!file) return nullptr;
+  const bool read_only = access == IniAccess::kReadOnly;
+  const bool folder_readable = CanRead(file->folder.get());
+  if (folder_readable && !read_only && !swept_) Sweep(file->folder.get(), file->name);
+  // A journal beside the file is settled first, under the file's lock. A
+  // file with several links is written in place, under the lock: a reader
+  // waits for such a write to end.
+  bool locked = false;
+  struct stat journal {};
+  if (folder_readable &&
+      ::fstatat(file->folder.get(), CompanionName(file->name, kJournalSuffix).c_str(), &journal,
+                AT_SYMLINK_NOFOLLOW) == 0) {
+    locked = lock_wait_.Lock(file->fd.get(),
+                             read_only ? LockWait::Kind::kShared : LockWait::Kind::kExclusive);
+    if (locked || lock_wait_.TimeLeft()) {
+      std::optional<std::string> bytes =
+          read_only ? FindJournal(disk_, *file).replay : SettleJournal(disk_, *file);
+      if (bytes) {
+        if (locked) Unlock(file->fd.get());
+        TextOfBytes(std::move(*bytes), scratch);
+        return &scratch;
+      }
+    }
+  } else if (file->status.st_nlink > 1) {
+    locked = lock_wait_.Lock(file->fd.get(), LockWait::Kind::kShared);
+  }
+  ReadStatus read;
+  if (::fstat(file->fd.get(), &read.status) != 0 ||
+      !ReadFileText(disk_, file->fd.get(), read.status.st_size, scratch)) {
+    return nullptr;
+  }
+  if (locked) Unlock(file->fd.get());
+  Remember(std::move(file->fd), std::move(scratch), &read);
+  return cached_ ? &cached_->content : nullptr;
+}
+
+bool SettingsFile::Commit(std::string_view section, std::string_view key, std::string_view value) {
+  const Request request{section, key, value};
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    switch (WriteOnce(request)) {
+      case Outcome::kDone:
+        return true;
+      case Outcome::kFailed:
+        return false;
+      case Outcome::kRetry:
+        break;
+    }
+  }
+  return false;
+}
+
+// A file that does not exist yet: created under a lock on its folder, so
+// that two first writers do not replace each other's new file.
+SettingsFile::Outcome SettingsFile::Create(FolderAndName& place, const Request& request) {
+  const int folder_fd = place.folder.get();
+  if (CanRead(folder_fd)) lock_wait_.Lock(folder_fd, LockWait::Kind::kExclusive);
+  struct stat status {};
+  if (::fstatat(folder_fd, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return Outcome::kRetry;  // someone was first
+  }
+  if (errno != ENOENT) return Outcome::kFailed;
+  FileText content;
+  std::optional<IniEdit> edit = EditOf(content, request.section, request.key, request.value);
+  if (!edit) return Outcome::kFailed;
+  std::optional<ReplacementFile> file = ReplacementFile::Create(disk_, folder_fd, place.name, 0666);
+  if (!file || !WriteText(disk_, file->fd(), content, *edit) ||
+      !disk_.Allows(DiskStep::kReplacementFlushed, place.name) || !file->Flush() ||
+      !disk_.Allows(DiskStep::kFileReplaced, place.name)) {
+    return Outcome::kFailed;
+  }
+  if (!file->TakeFreeName()) return errno == EEXIST ? Outcome::kRetry : Outcome::kFailed;
+  ++disk_.traffic.replacements;
+  Follow(content, *edit);
+  Remember(file->Release(), std::move(content));
+  Sweep(folder_fd, place.name);
+  if (CanRead(folder_fd)) Unlock(folder_fd);
+  NoteUnflushed(std::move(place.folder));
+  return Outcome::kDone;
+}
+
+// The text to change: the copy's while it is the file's (then `pin` is the
+// copy's descriptor), else the file read afresh.
+bool SettingsFile::TakeText(const OpenFile& file, FileText& content, UniqueFd& pin) {
+  std::optional<CachedFile> cached = std::move(cached_);
+  cached_.reset();
+  if (cached && cached->trusted && cached->signature == Signature(file.status)) {
+    content = std::move(cached->content);
+    pin = std::move(cached->pin);
+    return true;
+  }
+  return ReadFileText(disk_, file.fd.get(), file.status.st_size, content);
+}
+
+SettingsFile::Outcome SettingsFile::WriteOnce(const Request& request) {
+  // Opened for writing although only read at first: a file that may not be
+  // written fails the write, as on Windows.
+  std::optional<FolderAndName> missing;
+  std::optional<OpenFile> file = OpenSettingsFile(path_, O_RDWR, &missing);
+  if (!file) return missing ? Create(*missing, request) : Outcome::kFailed;
+  const int fd = file->fd.get(), folder_fd = file->folder.get();
+  const bool locked = lock_wait_.Lock(fd, LockWait::Kind::kExclusive);
+  // Not locked with time left: the file system offers no locks.
+  const bool held_by_another = !locked && !lock_wait_.TimeLeft();
+  // The file opened is the one the name bears: else a writer that held the
+  // lock before us has replaced it, and we start again.
+  struct stat named {};
+  if (::fstatat(folder_fd, file->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(named.st_mode) || !SameFile(named, file->status)) {
+    return Outcome::kRetry;
+  }
+  const bool folder_readable = CanRead(folder_fd);
+  // A journal of a write that did not finish, under the lock: the file is
+  // made whole before it is changed again.
+  if (!held_by_another && folder_readable && SettleJournal(disk_, *file).has_value()) {
+    return Outcome::kFailed;  // the journal's text cannot be written back
+  }
+  ReadStatus read;  // as it is under the lock
+  if (::fstat(fd, &read.status) != 0) return Outcome::kFailed;
+  file->status = read.status;
+  // A file of several names is only ever written in place, behind its
+  // journal, under its lock (or where there are no locks): replacing it
+  // would part the names. Held by another or in a folder that cannot be
+  // flushed, the write fails instead.
+  const bool in_place = file->status.st_nlink > 1;
+  if (in_place && (held_by_another || !folder_readable)) return Outcome::kFailed;
+
+  UniqueFd pin;
+  FileText content;
+  if (!TakeText(*file, content, pin)) return Outcome::kFailed;
+  std::optional<IniEdit> edit = EditOf(content, request.section, request.key, request.value);
+  if (!edit || edit->ChangesNothing(content.text)) {
+    // The copy stays the file's.
+    Unlock(fd);
+    if (pin.valid()) {
+      Remember(std::move(pin), std::move(content));
+    } else {
+      Remember(std::move(file->fd), std::move(content), &read);
+    }
+    return edit ? Outcome::kDone : Outcome::kFailed;
+  }
+
+  // One of the two strategies, chosen once for the write.
+  std::optional<UniqueFd> written;
+  if (in_place) {
+    if (CommitInPlace(disk_, *file, content, *edit)) written = std::move(file->fd);
+  } else {
+    // The lock goes with the old file's descriptor, after the rename.
+    written = CommitByReplacing(disk_, *file, content, *edit);
+  }
+  if (!written) {
+    Unlock(fd);
+    Remember(std::move(file->fd), std::move(content), &read);
+    return Outcome::kFailed;
+  }
+  if (in_place) Unlock(fd);
+  pin = std::move(*written);
+  Follow(content, *edit);
+  Remember(std::move(pin), std::move(content));
+  Sweep(folder_fd, file->name);
+  if (!in_place) NoteUnflushed(std::move(file->folder));
+  return Outcome::kDone;
+}
+
+// ------------------------------------------------------------ the store
+
+struct IniFiles::Impl {
+  Impl(IniAccess access, DiskObserver* observer) : access(access) { disk.observer = observer; }
+
+  SettingsFile& FileAt(const std::string& path) {
+    std::unique_ptr<SettingsFile>& file = files[path];
+    if (!file) file = std::make_unique<SettingsFile>(path, disk);
+    return *file;
+  }
+
+  const IniAccess access;
+  Disk disk;
+  std::mutex mutex;
+  std::map<std::string, std::unique_ptr<SettingsFile>> files;
+};
+
+IniFiles::IniFiles(IniAccess access, DiskObserver* observer)
+    : impl_(std::make_unique<Impl>(access, observer)) {}
+
+IniFiles::~IniFiles() = default;
+
+std::optional<std::string> IniFiles::Read(const std::string& path, std::string_view section,
+                                          std::string_view key) {
+  std::lock_guard<std::mutex> guard(impl_->mutex);
   try {
-    PathState& state = g_paths[path];
     FileText scratch;
-    const FileText* content = TextForReading(path, state, scratch);
+    const FileText* content = impl_->FileAt(path).CurrentText(impl_->access, scratch);
     if (!content) return std::nullopt;
     std::optional<std::string> value = content->index.Find(content->text, section, key);
     if (value && content->encoding != FileEncoding::kBytes) {
@@ -742,49 +662,58 @@ std::optional<std::string> ReadIniFileValue(const std::string& path, std::string
       value = ValidUtf8(std::string_view(*value).substr(0, WholeUtf8Length(*value)));
     }
     return value;
-  } catch (...) {  // out of memory for a giant file: as unreadable
-    g_paths.erase(path);
+  } catch (const std::bad_alloc&) {  // a giant file: as unreadable
+    impl_->files.erase(path);
     return std::nullopt;
   }
 }
 
-bool WriteIniFileValue(const std::string& path, std::string_view section, std::string_view key,
-                       std::string_view value) {
-  std::lock_guard<std::mutex> guard(g_mutex);
+bool IniFiles::Write(const std::string& path, std::string_view section, std::string_view key,
+                     std::string_view value) {
+  if (impl_->access == IniAccess::kReadOnly) return false;
+  std::lock_guard<std::mutex> guard(impl_->mutex);
   try {
-    PathState& state = g_paths[path];
-    const WriteRequest request{section, key, value};
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-      switch (WriteOnce(path, state, request)) {
-        case Outcome::kDone:
-          return true;
-        case Outcome::kFailed:
-          return false;
-        case Outcome::kRetry:
-          break;
-      }
-    }
-    return false;
-  } catch (...) {  // out of memory: nothing was replaced
-    g_paths.erase(path);
+    return impl_->FileAt(path).Commit(section, key, value);
+  } catch (const std::bad_alloc&) {  // nothing was replaced; the copy is gone
+    impl_->files.erase(path);
     return false;
   }
 }
 
-void FlushIniFileFolder(const std::string& path) {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  auto state = g_paths.find(path);
-  if (state == g_paths.end() || !state->second.unflushed_folder.valid()) return;
-  Synced(state->second.unflushed_folder.get(), IniFileStep::kFolderFlushed);
-  state->second.unflushed_folder.Reset();
+void IniFiles::Flush(const std::string& path) {
+  std::lock_guard<std::mutex> guard(impl_->mutex);
+  auto file = impl_->files.find(path);
+  if (file != impl_->files.end()) file->second->FlushFolder();
 }
 
-void RecordIniFileSteps(std::vector<IniFileStep>* steps) {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  g_steps = steps;
+bool IniFiles::WriteInterrupted(const std::string& path) {
+  std::lock_guard<std::mutex> guard(impl_->mutex);
+  try {
+    return impl_->FileAt(path).WriteInterrupted();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
-IniFileTraffic IniFileTrafficSoFar() {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  return g_traffic;
+IniFileTraffic IniFiles::Traffic() const {
+  std::lock_guard<std::mutex> guard(impl_->mutex);
+  return impl_->disk.traffic;
 }
+
+IniFiles& SystemIniFiles(IniAccess access) {
+  static IniFiles settling(IniAccess::kSettle);
+  static IniFiles reading(IniAccess::kReadOnly);
+  return access == IniAccess::kReadOnly ? reading : settling;
+}
+
+std::optional<std::string> ReadIniFileValue(const std::string& path, std::string_view section,
+                                            std::string_view key, IniAccess access) {
+  return SystemIniFiles(access).Read(path, section, key);
+}
+
+bool WriteIniFileValue(const std::string& path, std::string_view section, std::string_view key,
+                       std::string_view value) {
+  return SystemIniFiles().Write(path, section, key, value);
+}
+
+void FlushIniFileFolder(const std::string& path) { SystemIniFiles().Flush(path); }

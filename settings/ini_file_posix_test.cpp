@@ -19,11 +19,14 @@
 #include "base/exceptions.h"
 #include "settings/calendar.h"
 #include "settings/date_format.h"
+#include "settings/file_folder_posix.h"
 #include "settings/file_lock_posix.h"
 #include "settings/ini_text.h"
 #include "settings/profile_store.h"
 #include "settings/replacement_file_posix.h"
 #include "settings/settings_file.h"
+#include "settings/testing/deep_folder_posix.h"
+#include "settings/testing/disk_observer_posix.h"
 #include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
 #include "settings/testing/unprivileged_posix.h"
@@ -67,6 +70,8 @@ ino_t InodeOf(const std::string& path) {
 // Long enough for the file's change time to lie a few time stamp ticks in
 // the past: the engine then trusts a copy it reads.
 void LetTheFileAge() { std::this_thread::sleep_for(100ms); }
+
+IniFileTraffic IniFileTrafficSoFar() { return SystemIniFiles().Traffic(); }
 
 IniFileTraffic TrafficSince(const IniFileTraffic& before) {
   IniFileTraffic now = IniFileTrafficSoFar();
@@ -390,8 +395,9 @@ TEST(IniFileWriteRefused, SettingsObjectRaisesTheWriteError) {
 // ------------------------------------------------------ links in shared folders
 
 // The kernel's rule for links in sticky folders that everyone may write
-// (fs.protected_symlinks), held whatever that setting: a link there is
-// followed only when it is the user's own or the folder owner's.
+// (fs.protected_symlinks), held whatever that setting and in every folder
+// that others may write: a link there is followed only when it is the
+// user's own or the folder owner's.
 TEST(IniFileSharedFolder, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links of another user";
   struct Case {
@@ -404,7 +410,8 @@ TEST(IniFileSharedFolder, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
       {"another user's link in a sticky shared folder", 01777, 0, 65534, false},
       {"the user's own link there", 01777, 0, 0, true},
       {"the folder owner's link there", 01777, 65534, 65534, true},
-      {"another user's link in a shared folder that is not sticky", 0777, 0, 65534, true},
+      {"another user's link in a shared folder that is not sticky", 0777, 0, 65534, false},
+      {"another user's link in a folder its group may write", 0770, 0, 65534, false},
       {"another user's link in a sticky folder that others may not write", 01755, 0, 65534, true},
   };
   for (const Case& test : cases) {
@@ -429,37 +436,103 @@ TEST(IniFileSharedFolder, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
   }
 }
 
+// ------------------------------------------------------------ long paths
+
+// A path longer than the kernel takes at once: every file is opened by the
+// folder's descriptor, so the file is read, replaced, written in place
+// behind its journal and swept as any other, and nothing lands elsewhere.
+TEST(IniFileLongPath, APathOfAnyLengthIsReadAndWrittenInItsOwnFolder) {
+  for (std::size_t length : {4095u, 4096u, 9000u}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const std::string name = "/loader.ini";
+    const std::string folder = MakeDeepFolder(dir.path().string(), length, name.size());
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + name;
+
+    EXPECT_EQ(ReadValue(file, "A", "x"), "<default>");
+    ASSERT_TRUE(Write(file, "A", "x", "1"));
+    ASSERT_TRUE(Write(file, "A", "y", "2"));
+    EXPECT_EQ(ReadValue(file, "A", "x"), "1");
+    UniqueFd deep = OpenFolder(AT_FDCWD, folder);
+    ASSERT_TRUE(deep.valid());
+    // A second name: the next write goes in place, behind the journal.
+    ASSERT_EQ(::linkat(deep.get(), "loader.ini", deep.get(), "second.ini", 0), 0);
+    ASSERT_TRUE(Write(file, "A", "x", "3"));
+    EXPECT_EQ(ReadValue(folder + "/second.ini", "A", "x"), "3");
+    struct stat status {};
+    ASSERT_EQ(::fstatat(deep.get(), "loader.ini", &status, 0), 0);
+    EXPECT_EQ(status.st_nlink, 2u) << "written in place";
+    EXPECT_EQ(::fstatat(deep.get(), ".loader.ini.journal", &status, 0), -1) << "journal gone";
+    EXPECT_EQ(Entries(dir.path()).size(), 1u) << "nothing beside the deep folder's first";
+  }
+}
+
 // ------------------------------------------------------- steps to the disk
 
 // What reaches the disk in which order: the journal and its folder before
 // the file is touched, the file before the journal goes; and the folder of
 // a replaced file once, when the start ends.
 TEST(IniFileSteps, EachWriteReachesTheDiskInItsOrder) {
-  using S = IniFileStep;
+  using S = DiskStep;
   TempDir dir;
   std::string file = dir.File("loader.ini");
   std::string link = dir.File("second.ini");
   TempDir::WriteFile(file, "[A]\nx=1\n");
   ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
-  std::vector<IniFileStep> steps;
-  RecordIniFileSteps(&steps);
-  ASSERT_TRUE(Write(file, "A", "x", "2"));
-  EXPECT_EQ(steps, (std::vector<S>{S::kJournalWritten, S::kJournalFlushed, S::kJournalNamed,
-                                   S::kFolderFlushed, S::kFileWritten, S::kFileFlushed,
-                                   S::kJournalRemoved}));
+  ScriptedDisk disk;
+  IniFiles files(IniAccess::kSettle, &disk);
+  auto made = [&] {  // the steps that reach the disk, without the looks at it
+    std::vector<S> steps;
+    for (S step : disk.steps) {
+      if (step != S::kUnnamedFileMade && step != S::kFolderListed && step != S::kDebrisOpened) {
+        steps.push_back(step);
+      }
+    }
+    disk.steps.clear();
+    return steps;
+  };
+  ASSERT_TRUE(files.Write(file, "A", "x", "2"));
+  EXPECT_EQ(made(), (std::vector<S>{S::kJournalWritten, S::kJournalFlushed, S::kJournalNamed,
+                                    S::kFolderFlushed, S::kFileWritten, S::kFileFlushed,
+                                    S::kJournalRemoved, S::kFolderFlushed}));
 
   // A file of one name: replaced, twice; its folder flushed once, at the end.
-  steps.clear();
   std::string single = dir.File("single.ini");
-  ASSERT_TRUE(Write(single, "A", "x", "1"));  // created
-  ASSERT_TRUE(Write(single, "A", "x", "2"));
-  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced, S::kReplacementFlushed,
-                                   S::kFileReplaced}));
-  SystemProfileStore().Flush(single);
-  SystemProfileStore().Flush(single);  // nothing more to flush
-  RecordIniFileSteps(nullptr);
-  EXPECT_EQ(steps, (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced, S::kReplacementFlushed,
-                                   S::kFileReplaced, S::kFolderFlushed}));
+  ASSERT_TRUE(files.Write(single, "A", "x", "1"));  // created
+  ASSERT_TRUE(files.Write(single, "A", "x", "2"));
+  EXPECT_EQ(made(), (std::vector<S>{S::kReplacementFlushed, S::kFileReplaced,
+                                    S::kReplacementFlushed, S::kFileReplaced}));
+  files.Flush(single);
+  files.Flush(single);  // nothing more to flush
+  EXPECT_EQ(made(), (std::vector<S>{S::kFolderFlushed}));
+}
+
+// The folder is listed for killed writers' files at most once per write:
+// at its end, and at the first read of a store.
+TEST(IniFileSteps, TheFolderIsListedAtMostOncePerWrite) {
+  TempDir dir;
+  const std::string file = dir.File("loader.ini"), created = dir.File("created.ini");
+  TempDir::WriteFile(file, "[A]\nx=1\n");
+  ScriptedDisk disk;
+  IniFiles files(IniAccess::kSettle, &disk);
+  auto listings = [&] {
+    long count = std::count(disk.steps.begin(), disk.steps.end(), DiskStep::kFolderListed);
+    disk.steps.clear();
+    return count;
+  };
+  ASSERT_TRUE(files.Write(file, "A", "x", "2"));
+  EXPECT_EQ(listings(), 1) << "a first write";
+  ASSERT_TRUE(files.Write(file, "A", "x", "3"));
+  EXPECT_EQ(listings(), 1) << "a second write";
+  EXPECT_EQ(files.Read(file, "A", "x"), "3");
+  EXPECT_EQ(listings(), 0) << "a read after the writes";
+  ASSERT_TRUE(files.Write(created, "A", "x", "1"));
+  EXPECT_EQ(listings(), 1) << "a write that creates the file";
+  IniFiles reader(IniAccess::kSettle, &disk);
+  EXPECT_EQ(reader.Read(file, "A", "x"), "3");
+  EXPECT_EQ(reader.Read(file, "A", "y"), std::nullopt);
+  EXPECT_EQ(listings(), 1) << "the first reads of a store";
 }
 
 // ---------------------------------------------------------------- concurrency
@@ -711,7 +784,8 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
   const std::string with_b = "[Big]\nvalue=" + b + "\n[End]\nmark=1\n";
   std::mt19937 random(77);
   for (const Case& test : cases) {
-    AllowUnnamedReplacementFiles(test.unnamed_files);
+    ScriptedDisk without_unnamed(WithoutUnnamedFiles());
+    IniFiles files(IniAccess::kSettle, test.unnamed_files ? nullptr : &without_unnamed);
     TempDir dir;
     std::string file = dir.File("loader.ini");
     std::string journal = dir.File(".loader.ini.journal");
@@ -728,7 +802,7 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
       if (child == 0) {
         ::close(ready[0]);
         if (::write(ready[1], "r", 1) != 1) ::_exit(1);
-        for (int round = 0;; ++round) Write(file, "Big", "value", round % 2 ? a : b);
+        for (int round = 0;; ++round) files.Write(file, "Big", "value", round % 2 ? a : b);
       }
       ::close(ready[1]);
       char signal = 0;
@@ -757,7 +831,7 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
       EXPECT_TRUE(text == with_a || text == with_b) << test.name << ", kill " << kill;
       EXPECT_FALSE(fs::exists(journal)) << test.name << ", kill " << kill;
     }
-    ASSERT_TRUE(Write(file, "End", "mark", "2")) << test.name;
+    ASSERT_TRUE(files.Write(file, "End", "mark", "2")) << test.name;
     std::set<std::string> expected = {"loader.ini"};
     if (test.hard_link) {
       expected.insert("second.ini");
@@ -767,7 +841,6 @@ TEST(IniFileDebris, KilledWritersLeaveNothingAfterTheNextWrite) {
     EXPECT_EQ(ReadValue(file, "End", "mark"), "2");
     std::printf("%s: a kill left files behind %d times of 20\n", test.name, debris_seen);
   }
-  AllowUnnamedReplacementFiles(true);
 }
 
 }  // namespace

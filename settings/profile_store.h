@@ -17,8 +17,21 @@ class ProfileStore {
                      const std::string& value) = 0;
   /// Asks the system to commit cached data of the file; the outcome is ignored.
   virtual void Flush(const std::string& path) = 0;
+  /// Whether a write of the file was cut off (a kill, a power cut) and the
+  /// next start completes it; reads already give what it will hold then.
+  virtual bool WriteInterrupted(const std::string& path) {
+    static_cast<void>(path);
+    return false;
+  }
 };
 
 /// The platform's profile functions (kernel32 on Windows, the project's own
 /// INI engine elsewhere).
 ProfileStore& SystemProfileStore();
+
+/// The platform's profile functions for a reader that changes nothing on
+/// disk (the status report): every write fails, and on Linux a read neither
+/// settles a journal (it works out the file's text in memory) nor removes
+/// anything. On Windows the same as SystemProfileStore, whose reads change
+/// nothing.
+ProfileStore& SystemProfileReader();

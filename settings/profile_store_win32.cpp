@@ -38,3 +38,5 @@ ProfileStore& SystemProfileStore() {
   static Win32ProfileStore store;
   return store;
 }
+
+ProfileStore& SystemProfileReader() { return SystemProfileStore(); }

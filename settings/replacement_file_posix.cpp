@@ -15,16 +15,14 @@
 #include <ctime>
 #include <string>
 
+#include "settings/file_folder_posix.h"
+
 namespace {
 
-constexpr std::size_t kLongestNamePart = 200;
 constexpr std::string_view kTemporaryMark = ".tmp-";
 // A named replacement file is locked right after it is made; one that is
 // unlocked and older than this belongs to no write in progress.
 constexpr std::time_t kOldestLiveUnlocked = 60;
-
-// What the O_TMPFILE open fails with, for tests; 0: it is made.
-std::atomic<int> g_unnamed_refusal{0};
 
 // Unnamed files need a way to give them a name afterwards: linkat with
 // AT_EMPTY_PATH (which needs a capability) or through /proc.
@@ -52,11 +50,8 @@ void LockNew(int fd) {
 
 bool IsUnsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 
-int OpenUnnamed(int folder_fd, mode_t mode) {
-  if (int refusal = g_unnamed_refusal.load()) {
-    errno = refusal;
-    return -1;
-  }
+int OpenUnnamed(Disk& disk, int folder_fd, const std::string& name, mode_t mode) {
+  if (!disk.Allows(DiskStep::kUnnamedFileMade, name)) return -1;
   return ::openat(folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 }
 
@@ -130,17 +125,10 @@ bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-std::string CompanionName(const std::string& name, std::string_view suffix) {
-  std::string companion = ".";
-  companion.append(name, 0, kLongestNamePart);
-  companion.append(suffix);
-  return companion;
-}
-
-std::optional<ReplacementFile> ReplacementFile::Create(int folder_fd, const std::string& name,
-                                                       mode_t mode) {
+std::optional<ReplacementFile> ReplacementFile::Create(Disk& disk, int folder_fd,
+                                                       const std::string& name, mode_t mode) {
   if (UnnamedFilesCanBeNamed()) {
-    UniqueFd fd(OpenUnnamed(folder_fd, mode));
+    UniqueFd fd(OpenUnnamed(disk, folder_fd, name, mode));
     if (fd.valid()) {
       LockNew(fd.get());
       return ReplacementFile(folder_fd, name, std::move(fd), "");
@@ -220,7 +208,8 @@ UniqueFd ReplacementFile::Release() {
   return std::move(fd_);
 }
 
-void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& names) {
+void RemoveStaleReplacements(Disk& disk, int folder_fd, const std::vector<std::string>& names) {
+  if (!disk.Allows(DiskStep::kFolderListed, ".")) return;
   int listing_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing_fd < 0) return;
   DIR* listing = ::fdopendir(listing_fd);
@@ -231,16 +220,32 @@ void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& name
   std::vector<std::string> prefixes;
   for (const std::string& name : names) prefixes.push_back(CompanionName(name, kTemporaryMark));
   const pid_t self = ::getpid();
+  struct stat folder {};
+  if (::fstat(folder_fd, &folder) != 0) {
+    ::closedir(listing);
+    return;
+  }
   while (const dirent* entry = ::readdir(listing)) {
     pid_t writer = 0;
     for (const std::string& prefix : prefixes) {
       if (writer <= 0) writer = WriterOf(entry->d_name, prefix);
     }
     if (writer <= 0 || writer == self) continue;
+    // Only a regular file that may be trusted is opened: a pipe there is
+    // not waited on, and another user's file is left alone.
+    struct stat listed {};
+    if (::fstatat(folder_fd, entry->d_name, &listed, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(listed.st_mode) || !MayTrust(folder, listed) ||
+        !disk.Allows(DiskStep::kDebrisOpened, entry->d_name)) {
+      continue;
+    }
     UniqueFd fd(::openat(folder_fd, entry->d_name,
                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_dev != listed.st_dev || status.st_ino != listed.st_ino) {
+      continue;
+    }
     bool locks_work = true;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK || errno == EINTR) continue;  // its writer is at work
@@ -257,7 +262,3 @@ void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& name
   }
   ::closedir(listing);
 }
-
-void AllowUnnamedReplacementFiles(bool allowed) { g_unnamed_refusal = allowed ? 0 : EOPNOTSUPP; }
-
-void RefuseUnnamedReplacementFiles(int error) { g_unnamed_refusal = error; }

@@ -19,19 +19,19 @@
 #include <utility>
 #include <vector>
 
+#include "settings/disk_steps_posix.h"
 #include "settings/unique_fd_posix.h"
-
-/// The hidden name beside `name` for one of its companion files: "." +
-/// `name` (its first 200 bytes, so that the whole stays a valid name) +
-/// `suffix`.
-std::string CompanionName(const std::string& name, std::string_view suffix);
 
 class ReplacementFile {
  public:
   /// A new, empty file in the folder open as `folder_fd`, to take the place
   /// of `name` there, with `mode` less the umask. Nothing, with errno set,
-  /// when the folder refuses a new file.
-  static std::optional<ReplacementFile> Create(int folder_fd, const std::string& name, mode_t mode);
+  /// when the folder refuses a new file. Where the observer of `disk` fails
+  /// the step kUnnamedFileMade, the file is made as the kernel's error
+  /// would have it (EOPNOTSUPP: named from the start, as on file systems
+  /// without unnamed files).
+  static std::optional<ReplacementFile> Create(Disk& disk, int folder_fd, const std::string& name,
+                                               mode_t mode);
 
   ReplacementFile(ReplacementFile&& other) noexcept
       : folder_fd_(other.folder_fd_),
@@ -79,13 +79,8 @@ class ReplacementFile {
 /// Removes from the folder the named replacement files of each of `names`
 /// whose writers are gone: a file of that naming that nobody holds locked and whose
 /// writer's process no longer runs (or that is older than a minute, which no
-/// write in progress leaves unlocked). Quietly does nothing where the folder
+/// write in progress leaves unlocked). Only regular files that may be
+/// trusted (MayTrust) are opened. Quietly does nothing where the folder
 /// cannot be read or a file cannot be removed.
-void RemoveStaleReplacements(int folder_fd, const std::vector<std::string>& names);
-
-/// For tests: whether files without a name (O_TMPFILE) may be used; without
-/// them every replacement file is named while it is written, as on file
-/// systems that lack them (their O_TMPFILE open fails with EOPNOTSUPP).
-void AllowUnnamedReplacementFiles(bool allowed);
-/// For tests: the O_TMPFILE open fails with `error` (0: it is made as usual).
-void RefuseUnnamedReplacementFiles(int error);
+/// The observer of `disk` is told kDebrisOpened before each such open.
+void RemoveStaleReplacements(Disk& disk, int folder_fd, const std::vector<std::string>& names);

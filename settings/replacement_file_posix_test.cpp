@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/testing/disk_observer_posix.h"
 #include "settings/testing/file_attributes_posix.h"
 #include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
@@ -46,22 +47,24 @@ pid_t GonePid() {
 class ReplacementFileTest : public ::testing::TestWithParam<bool> {
  protected:
   ReplacementFileTest() {
-    AllowUnnamedReplacementFiles(GetParam());
+    if (!GetParam()) disk_.observer = &without_unnamed_;
     folder_.Reset(::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     TempDir::WriteFile(dir_.File("loader.ini"), "old");
   }
-  ~ReplacementFileTest() override { AllowUnnamedReplacementFiles(true); }
 
   void Put(ReplacementFile& file, const std::string& text) {
     ASSERT_EQ(::write(file.fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
 
+  ScriptedDisk without_unnamed_{WithoutUnnamedFiles()};
+  Disk disk_;
   TempDir dir_;
   UniqueFd folder_;
 };
 
 TEST_P(ReplacementFileTest, TakesTheFilesPlaceInOneStep) {
-  std::optional<ReplacementFile> file = ReplacementFile::Create(folder_.get(), "loader.ini", 0600);
+  std::optional<ReplacementFile> file =
+      ReplacementFile::Create(disk_, folder_.get(), "loader.ini", 0600);
   ASSERT_TRUE(file);
   Put(*file, "new");
   // While it is written, an unnamed file is not seen at all, a named one
@@ -81,7 +84,7 @@ TEST_P(ReplacementFileTest, TakesTheFilesPlaceInOneStep) {
 TEST_P(ReplacementFileTest, TakenNameIsRefusedAndNothingIsLeft) {
   {
     std::optional<ReplacementFile> file =
-        ReplacementFile::Create(folder_.get(), "loader.ini", 0600);
+        ReplacementFile::Create(disk_, folder_.get(), "loader.ini", 0600);
     ASSERT_TRUE(file);
     Put(*file, "new");
     EXPECT_FALSE(file->TakeFreeName());
@@ -90,7 +93,8 @@ TEST_P(ReplacementFileTest, TakenNameIsRefusedAndNothingIsLeft) {
   EXPECT_EQ(TempDir::ReadFile(dir_.File("loader.ini")), "old");
   EXPECT_EQ(Entries(dir_.path()), std::set<std::string>{"loader.ini"});
 
-  std::optional<ReplacementFile> file = ReplacementFile::Create(folder_.get(), "new.ini", 0600);
+  std::optional<ReplacementFile> file =
+      ReplacementFile::Create(disk_, folder_.get(), "new.ini", 0600);
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->TakeFreeName());
   EXPECT_EQ(Entries(dir_.path()), (std::set<std::string>{"loader.ini", "new.ini"}));
@@ -108,7 +112,8 @@ TEST_P(ReplacementFileTest, KeepsModeExtendedAttributesAndAcl) {
   struct stat status {};
   ASSERT_EQ(::fstat(old_fd.get(), &status), 0);
 
-  std::optional<ReplacementFile> file = ReplacementFile::Create(folder_.get(), "loader.ini", 0600);
+  std::optional<ReplacementFile> file =
+      ReplacementFile::Create(disk_, folder_.get(), "loader.ini", 0600);
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->KeepAttributesOf(old_fd.get(), status));
   ASSERT_TRUE(file->ReplaceName());
@@ -139,9 +144,12 @@ TEST(ReplacementFileRefused, UnnamedFileRefusedAsUnsupportedGivesANamedOne) {
   for (const Case& test : cases) {
     TempDir dir;
     UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    RefuseUnnamedReplacementFiles(test.error);
-    std::optional<ReplacementFile> file = ReplacementFile::Create(folder.get(), "loader.ini", 0600);
-    RefuseUnnamedReplacementFiles(0);
+    ScriptedDisk refusing([&](DiskStep step, const std::string&) {
+      return step == DiskStep::kUnnamedFileMade ? test.error : 0;
+    });
+    Disk disk{&refusing};
+    std::optional<ReplacementFile> file =
+        ReplacementFile::Create(disk, folder.get(), "loader.ini", 0600);
     EXPECT_EQ(file.has_value(), test.named_instead) << std::strerror(test.error);
     if (file) {
       ASSERT_EQ(Entries(dir.path()).size(), 1u);
@@ -193,7 +201,8 @@ TEST(RemoveStaleReplacements, RemovesOnlyFilesThatGoneWritersLeft) {
   fs::create_directory(dir.path() / (".loader.ini.tmp-" + gone + "-5-dir"));
   fs::create_symlink("loader.ini", dir.path() / (".loader.ini.tmp-" + gone + "-6-link"));
 
-  RemoveStaleReplacements(folder.get(), {"loader.ini", ".loader.ini.journal"});
+  Disk disk;
+  RemoveStaleReplacements(disk, folder.get(), {"loader.ini", ".loader.ini.journal"});
 
   std::set<std::string> left = Entries(dir.path());
   for (const Case& test : cases)

@@ -16,6 +16,11 @@ std::string SettingsPathFor(std::string_view executable_path, std::string_view d
 }
 
 std::string SettingsFilePath() {
-  static const std::string path = SettingsPathFor(ExecutablePath(), PathDelimiters());
+  // No path where the system cannot tell the executable's: every read then
+  // gives the defaults and every write fails, rather than use a file in
+  // whatever folder is current.
+  static const std::string path = ExecutablePath().empty()
+                                      ? std::string()
+                                      : SettingsPathFor(ExecutablePath(), PathDelimiters());
   return path;
 }

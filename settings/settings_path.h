@@ -12,4 +12,5 @@ std::string SettingsPathFor(std::string_view executable_path, std::string_view d
 /// The settings file of the running executable: derived once from the path
 /// the executable had at start-up, the same for the whole process (a New
 /// User window open while the program is reinstalled still saves beside it).
+/// Empty when the system cannot tell the executable's path.
 std::string SettingsFilePath();

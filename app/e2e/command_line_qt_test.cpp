@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +30,9 @@
 #include "app/e2e/launcher_environment_posix.h"
 #include "app/e2e/settings_text.h"
 #include "app/e2e/status_json.h"
+#include "settings/file_folder_posix.h"
+#include "settings/in_place_journal_posix.h"
+#include "settings/testing/deep_folder_posix.h"
 #include "settings/testing/temp_dir.h"
 
 namespace {
@@ -317,6 +323,172 @@ TEST_F(CommandLineTest, StatusAsTextNamesTheProgramsTheDateAndTheNextStarts) {
   EXPECT_EQ(none.exit_code, 0) << "no display and no file: still an answer";
   EXPECT_THAT(none.output, HasSubstr("Setup is still due"));
   EXPECT_FALSE(fs::exists(settings));
+}
+
+// Everything of a folder that a change would show: each name with its
+// file's identity, links, mode, size, times and bytes (by their hash); but
+// for the files the test's own runs write their output to.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "stdout.txt" || name == "stderr.txt") continue;
+    struct stat status {};
+    const std::string path = entry.path().string();
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    std::string seen =
+        std::to_string(status.st_ino) + " " + std::to_string(status.st_nlink) + " " +
+        std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
+        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + " " +
+        std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec);
+    if (S_ISREG(status.st_mode)) {
+      seen += " " + std::to_string(std::hash<std::string>{}(TempDir::ReadFile(path)));
+    }
+    files[name] = seen;
+  }
+  struct stat status {};
+  EXPECT_EQ(stat(folder.c_str(), &status), 0);
+  files["."] =
+      std::to_string(status.st_mtim.tv_nsec) + " " + std::to_string(status.st_ctim.tv_nsec);
+  return files;
+}
+
+// A folder as a killed in-place write left it: the file torn halfway, its
+// journal, a second name of the file, and a dead writer's temporary file.
+// --status and --status --json show the text the next start will settle on
+// and say that the write will be completed then, and change nothing at all.
+TEST_F(CommandLineTest, StatusChangesNothingAndTellsOfAnInterruptedWrite) {
+  const std::string old_text = "[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=1\n";
+  const std::string new_text = "[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=2\n";
+  const std::size_t half = old_text.size() - 3;
+  WriteSettings(new_text.substr(0, half) + old_text.substr(half));
+  const std::string second_name = folder.File("second-name.ini");
+  ASSERT_EQ(link(settings.c_str(), second_name.c_str()), 0);
+  struct stat status {};
+  ASSERT_EQ(stat(settings.c_str(), &status), 0);
+  TempDir::WriteFile(folder.File(".tolvane-loader.ini.journal"),
+                     JournalHead(status.st_dev, status.st_ino, old_text.size(), new_text.size()) +
+                         old_text + new_text);
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  TempDir::WriteFile(folder.File(".tolvane-loader.ini.tmp-" + std::to_string(gone) + "-1-ab"),
+                     "[First]\n");
+  Run({"--version"}, nullptr);  // makes the files the output goes to
+  const std::map<std::string, std::string> before = Snapshot(folder.path().string());
+
+  Outcome text = Run({"--status"}, nullptr);
+  EXPECT_EQ(text.exit_code, 0) << text.errors;
+  EXPECT_THAT(text.output, HasSubstr("  3. \"" + third + "\"  <- next in rotation\n"));
+  EXPECT_THAT(text.output,
+              HasSubstr("\nAn interrupted write will be completed at the next start.\n"));
+  EXPECT_EQ(Snapshot(folder.path().string()), before);
+
+  Outcome json = Run({"--status", "--json"}, nullptr);
+  EXPECT_EQ(json.exit_code, 0) << json.errors;
+  EXPECT_THAT(json.output, HasSubstr("\"slot_index\":2,"));
+  EXPECT_THAT(json.output, HasSubstr("\"interrupted_write\":true,"));
+  EXPECT_EQ(Snapshot(folder.path().string()), before);
+}
+
+// A journal that a second user put beside root's settings file in a sticky
+// folder that everyone may write, pointing the rotation at a program of
+// theirs, and a settings file that one put there before the first start:
+// neither --status nor a start of root's uses them.
+TEST_F(CommandLineTest, WhatASecondUserPutInASharedFolderIsNeverUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to be the first of two users";
+  auto as_nobody = [](std::vector<std::string> command) {
+    command.insert(command.begin(),
+                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return command;
+  };
+  const std::string shared = folder.File("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  launcher = shared + "/tolvane-loader";
+  fs::copy_file(TOLVANE_LAUNCHER, launcher);
+  settings = shared + "/tolvane-loader.ini";
+
+  // A file planted before the owner's first start reads as none: setup is due.
+  const std::string planted = folder.File("planted.ini");
+  TempDir::WriteFile(planted, "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + second + "\n");
+  ASSERT_EQ(chmod(planted.c_str(), 0644), 0);
+  ASSERT_EQ(
+      Spawn(as_nobody({"cp", planted, settings}), LauncherEnvironmentWithoutDisplay()).exit_code,
+      0);
+  Outcome none = Run({"--status", "--json"});
+  EXPECT_THAT(none.output, HasSubstr("\"setup_due\":true"));
+  EXPECT_THAT(none.output, Not(HasSubstr(second)));
+  ASSERT_EQ(Spawn({"rm", "-f", settings}, LauncherEnvironmentWithoutDisplay()).exit_code, 0);
+
+  // Root's own file, with a journal of the second user's that matches it.
+  const std::string own = "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + first + "\n";
+  const std::string theirs = "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + second + "\n";
+  WriteSettings(own);
+  ASSERT_EQ(link(settings.c_str(), (shared + "/second-name.ini").c_str()), 0);
+  struct stat status {};
+  ASSERT_EQ(stat(settings.c_str(), &status), 0);
+  const std::string journal = folder.File("journal");
+  TempDir::WriteFile(
+      journal, JournalHead(status.st_dev, status.st_ino, own.size(), theirs.size()) + own + theirs);
+  ASSERT_EQ(chmod(journal.c_str(), 0644), 0);
+  ASSERT_EQ(Spawn(as_nobody({"cp", journal, shared + "/.tolvane-loader.ini.journal"}),
+                  LauncherEnvironmentWithoutDisplay())
+                .exit_code,
+            0);
+
+  Outcome forecast = Run({"--status", "--json"});
+  EXPECT_THAT(forecast.output, HasSubstr("\"next_start\":{\"launches\":[\"" + first + "\"]"));
+  EXPECT_THAT(forecast.output, HasSubstr("\"interrupted_write\":false"));
+  std::vector<size_t> seen(3, 0);
+  ASSERT_EQ(Run({}).exit_code, 0);
+  ASSERT_TRUE(Started(first, 1));
+  EXPECT_EQ(StartsSince(seen), std::vector<std::string>{first});
+  EXPECT_EQ(Lookup(SettingsText(), "Programs", "0"), first);
+}
+
+// An executable whose full path is longer than the kernel can name,
+// started by a relative path from a folder halfway down: the start reads
+// and writes the settings file beside it and guards its decision there, and
+// leaves nothing in the folder it was started from.
+TEST_F(CommandLineTest, ADeepLauncherStartedByARelativePathKeepsItsSettingsBesideIt) {
+  fs::create_directory(folder.File("deep"));
+  const std::string bottom = MakeDeepFolder(folder.File("deep"), 4600, 0);
+  ASSERT_FALSE(bottom.empty());
+  const std::string halfway =
+      bottom.substr(0, bottom.find('/', folder.path().string().size() + 2000));
+  UniqueFd at = OpenFolder(AT_FDCWD, bottom);
+  ASSERT_TRUE(at.valid());
+  const std::string text = "[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=0\n";
+  auto put = [&](const char* name, const std::string& bytes, mode_t mode) {
+    UniqueFd fd(openat(at.get(), name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    return fd.valid() &&
+           write(fd.get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  };
+  ASSERT_TRUE(put("tolvane-loader", TempDir::ReadFile(TOLVANE_LAUNCHER), 0755));
+  ASSERT_TRUE(put("tolvane-loader.ini", text, 0644));
+  launcher = bottom.substr(halfway.size() + 1) + "/tolvane-loader";
+  const auto before_in_halfway =
+      std::distance(fs::directory_iterator(halfway), fs::directory_iterator());
+
+  std::vector<size_t> seen(3, 0);
+  Outcome start = Run({}, kDay, "", {}, {"sh", "-c", "cd \"$0\" && exec \"$@\"", halfway});
+  ASSERT_EQ(start.exit_code, 0) << start.errors;
+  EXPECT_EQ(LaunchersOwnLines(start.errors), "");
+  ASSERT_TRUE(Started(first, 1));
+  EXPECT_EQ(StartsSince(seen), std::vector<std::string>{first});
+
+  UniqueFd opened(openat(at.get(), "tolvane-loader.ini", O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(opened.valid());
+  std::string written(4096, '\0');
+  written.resize(static_cast<size_t>(
+      std::max<ssize_t>(0, read(opened.get(), written.data(), written.size()))));
+  EXPECT_EQ(Lookup(written, "Next", "Date").value_or("<missing>"), kTomorrow) << written;
+  struct stat lock {};
+  EXPECT_EQ(fstatat(at.get(), ".tolvane-loader.ini.lock", &lock, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(halfway), fs::directory_iterator()),
+            before_in_halfway)
+      << "nothing written where the start began";
 }
 
 // -------------------------------------------------------------- --setup

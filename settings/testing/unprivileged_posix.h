@@ -59,6 +59,22 @@ inline int RunUnprivileged(const TempDir& dir, const std::function<bool()>& body
   return code;
 }
 
+/// Runs `body` in a child process as the user and group nobody (65534): a
+/// second user, for the files another user puts in a folder. Gives 0 when
+/// `body` returned true, 1 when it returned false, kUnprivilegedUnavailable
+/// when the test does not run as root.
+inline int RunAsNobody(const std::function<bool()>& body) {
+  if (::geteuid() != 0) return kUnprivilegedUnavailable;
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(kUnprivilegedUnavailable);
+    }
+    ::_exit(body() ? 0 : 1);
+  }
+  return WaitFor(child);
+}
+
 /// RunUnprivileged that skips the test when no such child can be had and
 /// otherwise expects `body` to return true.
 #define RUN_UNPRIVILEGED(dir, ...)                                             \
