@@ -559,6 +559,10 @@ TEST_F(NewUserWindow, TheFocusedButtonShowsItsFocusMarkAndTheDefaultLookElseOkHa
     HWND looks_default = move.focused != nullptr ? move.focused : OkButton();
     for (HWND button : {OkButton(), CancelButton()}) {
       const char* name = button == OkButton() ? "OK" : "Cancel";
+      // What the move itself left on screen, before any redraw of the test's:
+      // the button whose look changed has been drawn again.
+      OnScreen as_left(button, /*redraw=*/false);
+      EXPECT_TRUE(as_left == OnScreen(button)) << move.move << ": " << name << " not redrawn";
       EXPECT_EQ(HasDefaultLook(button), button == looks_default) << move.move << ": " << name;
       EXPECT_EQ(ShowsFocusMark(button), button == move.focused) << move.move << ": " << name;
     }
