@@ -75,11 +75,16 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 
+# A package is present when dpkg has it unpacked and configured: its state
+# (the last word of "want flag state") is "installed", whatever was asked
+# of it (a package on hold counts); half-installed, unpacked, half-configured
+# or removed-but-configured ones are missing.
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  case "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" in
+    *" ok installed") ;;
+    *) missing+=("$p") ;;
+  esac
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
