@@ -29,6 +29,8 @@ test_packages=(
   xvfb xauth
   faketime
   util-linux
+  # The order of a start's last system calls (strace -f).
+  strace
   # The settings tests: the locale sources that the date format test builds
   # a locale from (localedef); mkfs.ext4 for the ext4 images that the
   # power-cut test and the many-launchers rounds loop-mount.
