@@ -69,9 +69,12 @@ class UserInstallers : public ::testing::Test {
     EXPECT_EQ(staged.exit_code, 0) << staged.output;
   }
 
+  /// The home folder `name` in the test's folder, and the variables of its
+  /// user: never this process's own base directory variables.
   void UseHome(const std::string& name) {
     home = folder.File(name);
     fs::create_directories(home);
+    variables = {"HOME=" + home, "XDG_DATA_HOME=", "XDG_CONFIG_HOME="};
   }
   std::string Data() const { return home + "/.local/share"; }
   std::string Launcher() const { return Data() + "/tolvane-loader/tolvane-loader"; }
@@ -79,21 +82,20 @@ class UserInstallers : public ::testing::Test {
   std::string MenuEntry() const { return Data() + "/applications/tolvane-loader.desktop"; }
   std::string AutostartEntry() const { return home + "/.config/autostart/tolvane-loader.desktop"; }
 
+  /// Runs `command` in the home folder (where a relative base directory
+  /// would land) with the user's variables.
+  Finished InHome(std::vector<std::string> command) {
+    command.insert(command.begin(), {"sh", "-c", "cd \"$0\" && exec \"$@\"", home});
+    return RunCommand(command, CleanEnvironment(variables));
+  }
   Finished Install(Installer installer) {
-    if (installer == Installer::kScript) {
-      return RunCommand({archive + "/install.sh"}, CleanEnvironment({"HOME=" + home}));
-    }
-    return RunCommand({TOLVANE_CMAKE, "--install", TOLVANE_BINARY_DIR, "--component", "user"},
-                      CleanEnvironment({"HOME=" + home}));
+    if (installer == Installer::kScript) return InHome({archive + "/install.sh"});
+    return InHome({TOLVANE_CMAKE, "--install", TOLVANE_BINARY_DIR, "--component", "user"});
   }
   Finished Uninstall(Installer installer) {
-    if (installer == Installer::kScript) {
-      return RunCommand({archive + "/install.sh", "--uninstall"},
-                        CleanEnvironment({"HOME=" + home}));
-    }
-    return RunCommand({TOLVANE_CMAKE, "-DTOLVANE_ACTION=uninstall", "-P",
-                       TOLVANE_SOURCE_DIR "/cmake/UserInstall.cmake"},
-                      CleanEnvironment({"HOME=" + home}));
+    if (installer == Installer::kScript) return InHome({archive + "/install.sh", "--uninstall"});
+    return InHome({TOLVANE_CMAKE, "-DTOLVANE_ACTION=uninstall", "-P",
+                   TOLVANE_SOURCE_DIR "/cmake/UserInstall.cmake"});
   }
 
   /// The value of `key` in the entry's [Desktop Entry] group.
@@ -109,6 +111,7 @@ class UserInstallers : public ::testing::Test {
   TempDir folder;
   std::string archive = folder.File("tolvane-loader-linux");
   std::string home;
+  Environment variables;
 };
 
 // ------------------------------------------------------------ home folders
@@ -192,9 +195,102 @@ TEST_P(Installers, UninstallLeavesACommandOfTheSameNameThatIsNotItsOwn) {
   EXPECT_FALSE(fs::exists(MenuEntry()));
 }
 
+TEST_P(Installers, InstallAgainKeepsTheSettingsFile) {
+  UseHome("home");
+  ASSERT_EQ(Install(GetParam()).exit_code, 0);
+  const std::string settings = Data() + "/tolvane-loader/tolvane-loader.ini";
+  TempDir::WriteFile(settings, "[First]\nFirst=No\n[Programs]\nTotal=0\n0=due\n");
+  Finished again = Install(GetParam());
+  EXPECT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_EQ(TempDir::ReadFile(settings), "[First]\nFirst=No\n[Programs]\nTotal=0\n0=due\n");
+}
+
+TEST_P(Installers, AFileOfTheCommandsNameStopsTheInstallAndStays) {
+  UseHome("home");
+  fs::create_directories(home + "/.local/bin");
+  TempDir::WriteFile(Command(), "#!/bin/sh\n");
+  Finished installed = Install(GetParam());
+  EXPECT_NE(installed.exit_code, 0);
+  EXPECT_EQ(TempDir::ReadFile(Command()), "#!/bin/sh\n");
+  EXPECT_FALSE(fs::exists(Launcher())) << "nothing is installed";
+}
+
+TEST_P(Installers, AHomeThatIsNoAbsolutePathStopsThemBeforeAnythingIsWritten) {
+  UseHome("home");
+  for (const std::string& value : {"", "home"}) {
+    variables = {"HOME=" + value, "XDG_DATA_HOME=", "XDG_CONFIG_HOME="};
+    Finished installed = Install(GetParam());
+    EXPECT_NE(installed.exit_code, 0) << "HOME=" << value;
+    EXPECT_THAT(installed.output, HasSubstr("HOME must name your home folder"));
+    Finished uninstalled = Uninstall(GetParam());
+    EXPECT_NE(uninstalled.exit_code, 0) << "HOME=" << value;
+    EXPECT_THAT(uninstalled.output, HasSubstr("HOME must name your home folder"));
+  }
+  EXPECT_TRUE(fs::is_empty(home)) << "nothing was written where they ran";
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, Installers, ::testing::Values(Installer::kScript, Installer::kMake),
                          [](const ::testing::TestParamInfo<Installer>& info) {
                            return Named(info.param);
                          });
+
+// ------------------------------------------------------------ base directories
+
+struct BaseDirectories {
+  const char* what;
+  const char* data_home;    // the value of XDG_DATA_HOME, "<home>" standing for the home folder
+  const char* config_home;  // of XDG_CONFIG_HOME
+  const char* data;         // where the data lands, relative to the home folder
+  const char* config;       // where the autostart entry's folder lands
+};
+void PrintTo(const BaseDirectories& row, std::ostream* out) { *out << row.what; }
+
+class BaseDirectoryVariables
+    : public UserInstallers,
+      public ::testing::WithParamInterface<std::tuple<Installer, BaseDirectories>> {
+ protected:
+  static std::string InHomeFolder(std::string value, const std::string& home) {
+    if (value.rfind("<home>", 0) == 0) value.replace(0, 6, home);
+    return value;
+  }
+};
+
+TEST_P(BaseDirectoryVariables, PlaceEverythingAndUninstallRemovesItWithTheEmptyFolder) {
+  const auto [installer, row] = GetParam();
+  UseHome("home");
+  variables = {"HOME=" + home, "XDG_DATA_HOME=" + InHomeFolder(row.data_home, home),
+               "XDG_CONFIG_HOME=" + InHomeFolder(row.config_home, home)};
+  const std::string data = home + "/" + row.data;
+  const std::vector<std::string> placed = {
+      data + "/tolvane-loader/tolvane-loader",
+      data + "/applications/tolvane-loader.desktop",
+      data + "/icons/hicolor/48x48/apps/tolvane-loader.png",
+      data + "/icons/hicolor/scalable/apps/tolvane-loader.svg",
+      home + "/" + row.config + "/autostart/tolvane-loader.desktop",
+  };
+  Finished installed = Install(installer);
+  ASSERT_EQ(installed.exit_code, 0) << installed.output;
+  for (const std::string& file : placed) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_EQ(fs::read_symlink(Command()), placed[0]);
+
+  Finished uninstalled = Uninstall(installer);
+  ASSERT_EQ(uninstalled.exit_code, 0) << uninstalled.output;
+  for (const std::string& file : placed) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Command())));
+  EXPECT_FALSE(fs::exists(data + "/tolvane-loader")) << "with no settings file the folder goes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installers, BaseDirectoryVariables,
+    ::testing::Combine(
+        ::testing::Values(Installer::kScript, Installer::kMake),
+        ::testing::Values(BaseDirectories{"Unset", "", "", ".local/share", ".config"},
+                          BaseDirectories{"OwnFolders", "<home>/data here", "<home>/config here",
+                                          "data here", "config here"},
+                          BaseDirectories{"RelativeOnesCountForNothing", "data", "config",
+                                          ".local/share", ".config"})),
+    [](const ::testing::TestParamInfo<std::tuple<Installer, BaseDirectories>>& info) {
+      return Named(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
+    });
 
 }  // namespace
