@@ -28,15 +28,30 @@ struct Start {
 };
 void PrintTo(const Start& start, std::ostream* out) { *out << start.what; }
 
-/// The system calls of the launcher itself, the first process of the trace.
+/// The system calls of the launcher itself, the first process of the trace,
+/// each whole: a call that strace split where another thread's came between
+/// ("fsync(7 <unfinished ...>", then "<... fsync resumed>) = 0") joined again
+/// where it ends.
 std::vector<std::string> LauncherCalls(const std::string& trace) {
+  const std::string unfinished = " <unfinished ...>";
   std::istringstream lines(trace);
   std::vector<std::string> calls;
   std::string launcher;
+  std::string pending;
   for (std::string line; std::getline(lines, line);) {
     std::string pid = line.substr(0, line.find(' '));
     if (launcher.empty()) launcher = pid;
-    if (pid == launcher) calls.push_back(line.substr(line.find_first_not_of(' ', pid.size())));
+    if (pid != launcher) continue;
+    std::string call = line.substr(line.find_first_not_of(' ', pid.size()));
+    if (call.size() > unfinished.size() &&
+        call.compare(call.size() - unfinished.size(), unfinished.size(), unfinished) == 0) {
+      pending = call.substr(0, call.size() - unfinished.size());
+      continue;
+    }
+    if (call.rfind("<... ", 0) == 0 && call.find(" resumed>") != std::string::npos) {
+      call = pending + call.substr(call.find(" resumed>") + 9);
+    }
+    calls.push_back(call);
   }
   return calls;
 }
