@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "settings/date_format.h"
 #include "settings/profile_store.h"
@@ -267,6 +269,31 @@ TEST_F(NewUserWidgetsTest, OkWritesTheSettingsFileShowsTheMessageAndQuits) {
   EXPECT_EQ(application.Terminated(), false);
   application.Run();
   EXPECT_TRUE(application.Terminated()) << "the quit request was pending";
+}
+
+TEST_F(NewUserWidgetsTest, WhileTheClosingMessageIsUpTheWindowTakesNoInput) {
+  backend.SetMessageBoxHandler({});  // the real message box
+  QWidget* shown = nullptr;
+  std::function<void()> while_up = [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr || !QTest::qWaitForWindowExposed(box, 0)) {
+      QTimer::singleShot(10, while_up);  // until the box is up
+      return;
+    }
+    shown = box;
+    // Typed into the New User window as the window system delivers it.
+    QTest::keyClick(window->windowHandle(), Qt::Key_X);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      Button("BitBtn2")->mapTo(window, QPoint(5, 5)));
+    QTest::keyClick(box, Qt::Key_Escape);
+  };
+  QTimer::singleShot(0, while_up);
+  ASSERT_EQ(Focused(), "Edit1");
+  QTest::keyClick(Edit("Edit1"), Qt::Key_Return);  // confirms: the closing message
+
+  ASSERT_NE(shown, nullptr) << "the message box was shown";
+  EXPECT_EQ(Edit("Edit1")->text(), "Program 1") << "a key reached the window behind the box";
+  EXPECT_EQ(Read("Programs", "0"), "Program 1");
 }
 
 TEST_F(NewUserWidgetsTest, EnterInAnEditConfirmsAndEscCancels) {
