@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +91,14 @@ TEST_F(NewUserWidgetsTest, OpensAtItsPlaceWithEditOneFocusedAndSelected) {
   EXPECT_EQ(Edit("Edit1")->selectedText(), "Program 1");
   EXPECT_EQ(Count()->text(), "5");
   EXPECT_EQ(Button("BitBtn1")->text(), "OK");
+  // The layout's face is missing here; its stand-in with the same widths
+  // (fonts-liberation, of the run set) is used, at the layout's height.
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{window, Edit("Edit1"), Button("BitBtn1")}) {
+    EXPECT_EQ(QFontInfo(control->font()).family(), "Liberation Sans")
+        << control->objectName().toStdString();
+    EXPECT_EQ(QFontInfo(control->font()).pixelSize(), 11) << control->objectName().toStdString();
+  }
 }
 
 TEST_F(NewUserWidgetsTest, TabAndShiftTabWrapAndSkipDisabledBoxes) {
