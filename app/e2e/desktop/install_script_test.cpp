@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 enum class Installer { kScript, kMake };
 
@@ -203,6 +204,19 @@ TEST_P(Installers, InstallAgainKeepsTheSettingsFile) {
   Finished again = Install(GetParam());
   EXPECT_EQ(again.exit_code, 0) << again.output;
   EXPECT_EQ(TempDir::ReadFile(settings), "[First]\nFirst=No\n[Programs]\nTotal=0\n0=due\n");
+}
+
+TEST_P(Installers, SayWhetherTheCommandsFolderIsOnPathYet) {
+  UseHome("home");
+  const std::string hint = home + "/.local/bin is not on your PATH yet";
+  variables.push_back("PATH=/usr/bin:/bin");
+  Finished without = Install(GetParam());
+  ASSERT_EQ(without.exit_code, 0) << without.output;
+  EXPECT_THAT(without.output, HasSubstr(hint));
+  variables.back() = "PATH=/usr/bin:" + home + "/.local/bin:/bin";
+  Finished with = Install(GetParam());
+  ASSERT_EQ(with.exit_code, 0) << with.output;
+  EXPECT_THAT(with.output, Not(HasSubstr("is not on your PATH")));
 }
 
 TEST_P(Installers, AFileOfTheCommandsNameStopsTheInstallAndStays) {
