@@ -512,6 +512,21 @@ TEST_F(NewUserWindow, OkButtonDrawsItsGlyphLeftOfTheCaptionCentredAndGreyedWhenD
   DrawnButton disabled(window_, OkButton(), true);
   EXPECT_EQ(disabled.Pixel(glyph_x + 7, glyph_y + 13), RGB(128, 128, 128));
   EXPECT_EQ(disabled.Pixel(glyph_x, glyph_y), GetSysColor(COLOR_BTNFACE));
+
+  // The caption, right of the glyph: in the text colour, and disabled in
+  // the greyed look, with no pixel of the text colour left.
+  auto caption_pixels = [&](const DrawnButton& drawn, int system_colour) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = glyph_x + 18 + BitBtnControl::kGlyphSpacing; x < area.right - 4; ++x) {
+        count += drawn.Pixel(x, y) == GetSysColor(system_colour);
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(caption_pixels(normal, COLOR_BTNTEXT), 5);
+  EXPECT_EQ(caption_pixels(disabled, COLOR_BTNTEXT), 0) << "the disabled caption is greyed";
+  EXPECT_GT(caption_pixels(disabled, COLOR_BTNSHADOW), 5);
 }
 
 // ---------------------------------------------------------------- focus marks and the default look
