@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 #include "settings/date_format.h"
@@ -174,6 +175,50 @@ TEST_F(NewUserWidgetsTest, WhereTheFocusIsShowsAndTheFocusedButtonTakesTheDefaul
   EXPECT_TRUE(ok->isDefault()) << "with the focus in an edit box OK has the look again";
   EXPECT_FALSE(cancel->isDefault());
   EXPECT_EQ(ok->grab().toImage(), ok_plain);
+}
+
+TEST_F(NewUserWidgetsTest, OkDrawsItsGlyphLeftOfTheCaptionAndBothGreyedWhenDisabled) {
+  QPushButton* ok = Button("BitBtn1");
+  const QImage enabled = ok->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ok->setEnabled(false);
+  const QImage disabled = ok->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ok->setEnabled(true);
+
+  QRect glyph;
+  for (int y = 0; y < enabled.height(); ++y) {
+    for (int x = 0; x < enabled.width(); ++x) {
+      QRgb pixel = enabled.pixel(x, y) & 0xffffff;
+      if (pixel == 0x00ff00 || pixel == 0x008000) glyph |= QRect(x, y, 1, 1);
+    }
+  }
+  ASSERT_FALSE(glyph.isEmpty()) << "the check mark is drawn";
+  EXPECT_LT(glyph.right(), ok->width() / 2) << "left of the caption, the pair centred";
+  EXPECT_GT(glyph.left(), 8);
+  EXPECT_LE(glyph.width(), 18);
+
+  int greys = 0;
+  int greens = 0;
+  for (int y = glyph.top(); y <= glyph.bottom(); ++y) {
+    for (int x = glyph.left(); x <= glyph.right(); ++x) {
+      QRgb pixel = disabled.pixel(x, y) & 0xffffff;
+      greys += pixel == 0x808080;
+      greens += pixel == 0x00ff00 || pixel == 0x008000;
+    }
+  }
+  EXPECT_EQ(greens, 0) << "disabled, the glyph's disabled half is drawn";
+  EXPECT_GT(greys, 5);
+
+  auto darkest_caption = [&](const QImage& image) {
+    int darkest = 255;
+    for (int y = 4; y < image.height() - 4; ++y) {
+      for (int x = glyph.right() + 2; x < image.width() - 6; ++x) {
+        darkest = std::min(darkest, qGray(image.pixel(x, y)));
+      }
+    }
+    return darkest;
+  };
+  EXPECT_LT(darkest_caption(enabled), 80) << "the caption is drawn in the text colour";
+  EXPECT_GT(darkest_caption(disabled), darkest_caption(enabled) + 40) << "greyed when disabled";
 }
 
 TEST_F(NewUserWidgetsTest, AssistiveTechnologySeesEveryControlNamedAndInItsRole) {
