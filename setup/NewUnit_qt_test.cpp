@@ -192,9 +192,13 @@ TEST_F(NewUserWidgetsTest, OkDrawsItsGlyphLeftOfTheCaptionAndBothGreyedWhenDisab
     }
   }
   ASSERT_FALSE(glyph.isEmpty()) << "the check mark is drawn";
-  EXPECT_LT(glyph.right(), ok->width() / 2) << "left of the caption, the pair centred";
-  EXPECT_GT(glyph.left(), 8);
-  EXPECT_LE(glyph.width(), 18);
+  EXPECT_LT(glyph.right(), ok->width() / 2) << "left of the caption";
+  // The glyph (18 pixels square) and the caption 4 pixels apart, the pair
+  // centred: in the check mark, light green inside, dark green at its edge.
+  const int glyph_x = (ok->width() - (18 + 4 + ok->fontMetrics().horizontalAdvance("OK"))) / 2;
+  const int glyph_y = (ok->height() - 18) / 2;
+  EXPECT_EQ(enabled.pixel(glyph_x + 7, glyph_y + 13) & 0xffffff, 0x00ff00u);
+  EXPECT_EQ(enabled.pixel(glyph_x + 6, glyph_y + 13) & 0xffffff, 0x008000u);
 
   int greys = 0;
   int greens = 0;
