@@ -24,6 +24,7 @@
 #include "toolkit/application.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_controls.h"
+#include "toolkit/qt/qt_pictures.h"
 
 namespace {
 
@@ -305,6 +306,44 @@ TEST_F(NewUserWidgetsTest, StepKeysAndButtonsStepWithinOneToFive) {
   EXPECT_THAT(Enabled(), ElementsAre(true, true, true, true, true));
   EXPECT_EQ(Count()->UpButton()->autoRepeatDelay(), 400);
   EXPECT_EQ(Count()->UpButton()->autoRepeatInterval(), 100);
+}
+
+/// Whether `picture` is drawn, pixel for pixel, somewhere in `drawn`.
+bool Shows(const QImage& drawn, const QImage& picture) {
+  const QImage in = drawn.convertToFormat(QImage::Format_RGB32);
+  const QImage wanted = picture.convertToFormat(QImage::Format_RGB32);
+  for (int top = 0; top + wanted.height() <= in.height(); ++top) {
+    for (int left = 0; left + wanted.width() <= in.width(); ++left) {
+      bool same = true;
+      for (int y = 0; same && y < wanted.height(); ++y) {
+        for (int x = 0; same && x < wanted.width(); ++x) {
+          same = in.pixel(left + x, top + y) == wanted.pixel(x, y);
+        }
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(NewUserWidgetsTest, TheStepButtonsShowTheirPicturesUpOverDown) {
+  QToolButton* up = Count()->UpButton();
+  QToolButton* down = Count()->DownButton();
+  const QImage up_picture = PictureResource("SPINUP").toImage();
+  const QImage down_picture = PictureResource("SPINDOWN").toImage();
+  ASSERT_FALSE(up_picture.isNull());
+  EXPECT_TRUE(Shows(up->grab().toImage(), up_picture));
+  EXPECT_TRUE(Shows(down->grab().toImage(), down_picture));
+  EXPECT_FALSE(Shows(up->grab().toImage(), down_picture)) << "each its own";
+  EXPECT_LT(up->geometry().bottom(), down->geometry().top()) << "up over down";
+  EXPECT_EQ(up->geometry().right(), Count()->width() - 1) << "at the field's right end";
+}
+
+TEST_F(NewUserWidgetsTest, TheLabelNeverTakesTheFocus) {
+  QLabel* label = window->findChild<QLabel*>("Number");
+  ASSERT_TRUE(label);
+  QTest::mouseClick(label, Qt::LeftButton);
+  EXPECT_EQ(Focused(), "Edit1");
 }
 
 TEST_F(NewUserWidgetsTest, OkWritesTheSettingsFileShowsTheMessageAndQuits) {
