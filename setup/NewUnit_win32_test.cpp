@@ -404,6 +404,46 @@ TEST_F(NewUserWindowStepButtons, HeldButtonRepeatsWhileThePointerStaysOnIt) {
   EXPECT_EQ(WindowText(CountField()), "3");
 }
 
+// Pressed, a step button is drawn pushed, on screen as soon as the press
+// has been handled, and pushed no more once the pointer leaves it; the
+// release draws it as before.
+TEST_F(NewUserWindowStepButtons, APressedButtonIsDrawnPushedUntilReleasedOrLeft) {
+  OnScreen before(StepButtonsWindow());
+  Mouse(WM_LBUTTONDOWN, up_);
+  RunWaitingTurns(counting_);
+  OnScreen pressed(StepButtonsWindow(), false);
+  EXPECT_FALSE(pressed == before) << "the up button is drawn pushed";
+  Mouse(WM_MOUSEMOVE, outside_);
+  RunWaitingTurns(counting_);
+  EXPECT_TRUE(OnScreen(StepButtonsWindow(), false) == before) << "off the button: not pushed";
+  Mouse(WM_MOUSEMOVE, up_);
+  RunWaitingTurns(counting_);
+  EXPECT_TRUE(OnScreen(StepButtonsWindow(), false) == pressed) << "back on it: pushed again";
+  Mouse(WM_LBUTTONUP, up_);
+  RunWaitingTurns(counting_);
+  EXPECT_TRUE(OnScreen(StepButtonsWindow(), false) == before) << "released";
+
+  // Pressing the down button leaves the up one as it was, and the other way round.
+  RECT client{};
+  GetClientRect(StepButtonsWindow(), &client);
+  auto same_half = [&](const OnScreen& a, const OnScreen& b, bool upper) {
+    for (int y = upper ? 0 : client.bottom / 2; y < (upper ? client.bottom / 2 : client.bottom);
+         ++y) {
+      for (int x = 0; x < client.right; ++x) {
+        if (a.At(x, y) != b.At(x, y)) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(same_half(pressed, before, false)) << "the up press leaves the down button";
+  Mouse(WM_LBUTTONDOWN, down_);
+  RunWaitingTurns(counting_);
+  OnScreen down_pressed(StepButtonsWindow(), false);
+  EXPECT_TRUE(same_half(down_pressed, before, true)) << "the down press leaves the up button";
+  EXPECT_FALSE(same_half(down_pressed, before, false)) << "the down button is drawn pushed";
+  Mouse(WM_LBUTTONUP, down_);
+}
+
 // The step buttons as the screen shows them, while the focus comes into the
 // count field and goes again, by keys, by the core and by the mouse.
 TEST_F(NewUserWindowStepButtons, StayDrawnWhileTheFocusEntersAndLeavesTheField) {
