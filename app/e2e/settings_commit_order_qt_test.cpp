@@ -111,6 +111,11 @@ class SettingsCommitOrder : public ::testing::TestWithParam<Start> {
         launcher_};
     command.insert(command.end(), start.arguments.begin(), start.arguments.end());
     std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
+    // The leak check of a sanitizer build cannot run under ptrace; every
+    // other test of the launcher makes it.
+    for (std::string& variable : environment) {
+      if (variable.rfind("ASAN_OPTIONS=", 0) == 0) variable += ":detect_leaks=0";
+    }
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     environment.push_back(std::string("QT_PLUGIN_PATH=") + TOLVANE_PLUGIN_PATH);
     if (*start.script) {
