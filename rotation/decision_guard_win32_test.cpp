@@ -91,4 +91,42 @@ TEST_F(DecisionGuardTest, AHolderThatEndsWithoutLeavingLetsTheNextOneIn) {
   guard->Leave();
 }
 
+TEST_F(DecisionGuardTest, AStartWaitingWhenTheHolderEndsTakesTheAbandonedGuardAndHoldsIt) {
+  // The holder's handle stays open after its thread has ended, as the
+  // waiting start's own does, so the mutex lives on, abandoned, whether the
+  // waiter was already in its wait or comes to it after the end.
+  auto holder = SystemDecisionGuard();
+  HANDLE end_holder = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread holding([&] {
+    if (holder->Enter(settings_)) SetEvent(entered);
+    WaitForSingleObject(end_holder, INFINITE);
+  });  // ends without leaving
+  ASSERT_EQ(WaitForSingleObject(entered, INFINITE), WAIT_OBJECT_0);
+
+  bool waiter_entered = false;
+  HANDLE waiter_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE waiter_leaves = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread waiting([&] {
+    auto guard = SystemDecisionGuard(std::chrono::minutes(2));
+    waiter_entered = guard->Enter(settings_);
+    SetEvent(waiter_done);
+    WaitForSingleObject(waiter_leaves, INFINITE);
+    if (waiter_entered) guard->Leave();
+  });
+  SetEvent(end_holder);
+  holding.join();
+
+  ASSERT_EQ(WaitForSingleObject(waiter_done, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(waiter_entered) << "the waiting start decides guarded";
+  const bool other_kept_out = !SystemDecisionGuard(kShortWait)->Enter(settings_);
+  EXPECT_TRUE(other_kept_out) << "and keeps the next start out while it decides";
+  SetEvent(waiter_leaves);
+  waiting.join();
+  auto next = SystemDecisionGuard(kShortWait);
+  EXPECT_TRUE(next->Enter(settings_)) << "its leave lets the next one in";
+  next->Leave();
+  for (HANDLE event : {end_holder, entered, waiter_done, waiter_leaves}) CloseHandle(event);
+}
+
 }  // namespace

@@ -32,6 +32,8 @@ test_packages=(
   xvfb xauth
   faketime
   util-linux
+  # The order of a start's last system calls (strace -f).
+  strace
   # The settings tests: the locale sources that the date format test builds
   # a locale from (localedef); mkfs.ext4 for the ext4 images that the
   # power-cut test and the many-launchers rounds loop-mount.
@@ -79,11 +81,16 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 
+# A package is present when dpkg has it unpacked and configured: its state
+# (the last word of "want flag state") is "installed", whatever was asked
+# of it (a package on hold counts); half-installed, unpacked, half-configured
+# or removed-but-configured ones are missing.
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  case "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" in
+    *" ok installed") ;;
+    *) missing+=("$p") ;;
+  esac
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

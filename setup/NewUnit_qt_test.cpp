@@ -6,11 +6,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <functional>
 
 #include "settings/date_format.h"
 #include "settings/profile_store.h"
@@ -20,6 +24,7 @@
 #include "toolkit/application.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_controls.h"
+#include "toolkit/qt/qt_pictures.h"
 
 namespace {
 
@@ -88,6 +93,14 @@ TEST_F(NewUserWidgetsTest, OpensAtItsPlaceWithEditOneFocusedAndSelected) {
   EXPECT_EQ(Edit("Edit1")->selectedText(), "Program 1");
   EXPECT_EQ(Count()->text(), "5");
   EXPECT_EQ(Button("BitBtn1")->text(), "OK");
+  // The layout's face is missing here; its stand-in with the same widths
+  // (fonts-liberation, of the run set) is used, at the layout's height.
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{window, Edit("Edit1"), Button("BitBtn1")}) {
+    EXPECT_EQ(QFontInfo(control->font()).family(), "Liberation Sans")
+        << control->objectName().toStdString();
+    EXPECT_EQ(QFontInfo(control->font()).pixelSize(), 11) << control->objectName().toStdString();
+  }
 }
 
 TEST_F(NewUserWidgetsTest, TabAndShiftTabWrapAndSkipDisabledBoxes) {
@@ -163,6 +176,54 @@ TEST_F(NewUserWidgetsTest, WhereTheFocusIsShowsAndTheFocusedButtonTakesTheDefaul
   EXPECT_TRUE(ok->isDefault()) << "with the focus in an edit box OK has the look again";
   EXPECT_FALSE(cancel->isDefault());
   EXPECT_EQ(ok->grab().toImage(), ok_plain);
+}
+
+TEST_F(NewUserWidgetsTest, OkDrawsItsGlyphLeftOfTheCaptionAndBothGreyedWhenDisabled) {
+  QPushButton* ok = Button("BitBtn1");
+  const QImage enabled = ok->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ok->setEnabled(false);
+  const QImage disabled = ok->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ok->setEnabled(true);
+
+  QRect glyph;
+  for (int y = 0; y < enabled.height(); ++y) {
+    for (int x = 0; x < enabled.width(); ++x) {
+      QRgb pixel = enabled.pixel(x, y) & 0xffffff;
+      if (pixel == 0x00ff00 || pixel == 0x008000) glyph |= QRect(x, y, 1, 1);
+    }
+  }
+  ASSERT_FALSE(glyph.isEmpty()) << "the check mark is drawn";
+  EXPECT_LT(glyph.right(), ok->width() / 2) << "left of the caption";
+  // The glyph (18 pixels square) and the caption 4 pixels apart, the pair
+  // centred: in the check mark, light green inside, dark green at its edge.
+  const int glyph_x = (ok->width() - (18 + 4 + ok->fontMetrics().horizontalAdvance("OK"))) / 2;
+  const int glyph_y = (ok->height() - 18) / 2;
+  EXPECT_EQ(enabled.pixel(glyph_x + 7, glyph_y + 13) & 0xffffff, 0x00ff00u);
+  EXPECT_EQ(enabled.pixel(glyph_x + 6, glyph_y + 13) & 0xffffff, 0x008000u);
+
+  int greys = 0;
+  int greens = 0;
+  for (int y = glyph.top(); y <= glyph.bottom(); ++y) {
+    for (int x = glyph.left(); x <= glyph.right(); ++x) {
+      QRgb pixel = disabled.pixel(x, y) & 0xffffff;
+      greys += pixel == 0x808080;
+      greens += pixel == 0x00ff00 || pixel == 0x008000;
+    }
+  }
+  EXPECT_EQ(greens, 0) << "disabled, the glyph's disabled half is drawn";
+  EXPECT_GT(greys, 5);
+
+  auto darkest_caption = [&](const QImage& image) {
+    int darkest = 255;
+    for (int y = 4; y < image.height() - 4; ++y) {
+      for (int x = glyph.right() + 2; x < image.width() - 6; ++x) {
+        darkest = std::min(darkest, qGray(image.pixel(x, y)));
+      }
+    }
+    return darkest;
+  };
+  EXPECT_LT(darkest_caption(enabled), 80) << "the caption is drawn in the text colour";
+  EXPECT_GT(darkest_caption(disabled), darkest_caption(enabled) + 40) << "greyed when disabled";
 }
 
 TEST_F(NewUserWidgetsTest, AssistiveTechnologySeesEveryControlNamedAndInItsRole) {
@@ -247,6 +308,44 @@ TEST_F(NewUserWidgetsTest, StepKeysAndButtonsStepWithinOneToFive) {
   EXPECT_EQ(Count()->UpButton()->autoRepeatInterval(), 100);
 }
 
+/// Whether `picture` is drawn, pixel for pixel, somewhere in `drawn`.
+bool Shows(const QImage& drawn, const QImage& picture) {
+  const QImage in = drawn.convertToFormat(QImage::Format_RGB32);
+  const QImage wanted = picture.convertToFormat(QImage::Format_RGB32);
+  for (int top = 0; top + wanted.height() <= in.height(); ++top) {
+    for (int left = 0; left + wanted.width() <= in.width(); ++left) {
+      bool same = true;
+      for (int y = 0; same && y < wanted.height(); ++y) {
+        for (int x = 0; same && x < wanted.width(); ++x) {
+          same = in.pixel(left + x, top + y) == wanted.pixel(x, y);
+        }
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(NewUserWidgetsTest, TheStepButtonsShowTheirPicturesUpOverDown) {
+  QToolButton* up = Count()->UpButton();
+  QToolButton* down = Count()->DownButton();
+  const QImage up_picture = PictureResource("SPINUP").toImage();
+  const QImage down_picture = PictureResource("SPINDOWN").toImage();
+  ASSERT_FALSE(up_picture.isNull());
+  EXPECT_TRUE(Shows(up->grab().toImage(), up_picture));
+  EXPECT_TRUE(Shows(down->grab().toImage(), down_picture));
+  EXPECT_FALSE(Shows(up->grab().toImage(), down_picture)) << "each its own";
+  EXPECT_LT(up->geometry().bottom(), down->geometry().top()) << "up over down";
+  EXPECT_EQ(up->geometry().right(), Count()->width() - 1) << "at the field's right end";
+}
+
+TEST_F(NewUserWidgetsTest, TheLabelNeverTakesTheFocus) {
+  QLabel* label = window->findChild<QLabel*>("Number");
+  ASSERT_TRUE(label);
+  QTest::mouseClick(label, Qt::LeftButton);
+  EXPECT_EQ(Focused(), "Edit1");
+}
+
 TEST_F(NewUserWidgetsTest, OkWritesTheSettingsFileShowsTheMessageAndQuits) {
   QTest::keyClicks(Edit("Edit1"), "/usr/bin/first");
   QTest::keyClick(Edit("Edit1"), Qt::Key_Tab);
@@ -267,6 +366,31 @@ TEST_F(NewUserWidgetsTest, OkWritesTheSettingsFileShowsTheMessageAndQuits) {
   EXPECT_EQ(application.Terminated(), false);
   application.Run();
   EXPECT_TRUE(application.Terminated()) << "the quit request was pending";
+}
+
+TEST_F(NewUserWidgetsTest, WhileTheClosingMessageIsUpTheWindowTakesNoInput) {
+  backend.SetMessageBoxHandler({});  // the real message box
+  QWidget* shown = nullptr;
+  std::function<void()> while_up = [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr || !QTest::qWaitForWindowExposed(box, 0)) {
+      QTimer::singleShot(10, while_up);  // until the box is up
+      return;
+    }
+    shown = box;
+    // Typed into the New User window as the window system delivers it.
+    QTest::keyClick(window->windowHandle(), Qt::Key_X);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      Button("BitBtn2")->mapTo(window, QPoint(5, 5)));
+    QTest::keyClick(box, Qt::Key_Escape);
+  };
+  QTimer::singleShot(0, while_up);
+  ASSERT_EQ(Focused(), "Edit1");
+  QTest::keyClick(Edit("Edit1"), Qt::Key_Return);  // confirms: the closing message
+
+  ASSERT_NE(shown, nullptr) << "the message box was shown";
+  EXPECT_EQ(Edit("Edit1")->text(), "Program 1") << "a key reached the window behind the box";
+  EXPECT_EQ(Read("Programs", "0"), "Program 1");
 }
 
 TEST_F(NewUserWidgetsTest, EnterInAnEditConfirmsAndEscCancels) {

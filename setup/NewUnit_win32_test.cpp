@@ -404,6 +404,46 @@ TEST_F(NewUserWindowStepButtons, HeldButtonRepeatsWhileThePointerStaysOnIt) {
   EXPECT_EQ(WindowText(CountField()), "3");
 }
 
+// Pressed, a step button is drawn pushed, on screen as soon as the press
+// has been handled, and pushed no more once the pointer leaves it; the
+// release draws it as before.
+TEST_F(NewUserWindowStepButtons, APressedButtonIsDrawnPushedUntilReleasedOrLeft) {
+  OnScreen before(StepButtonsWindow());
+  Mouse(WM_LBUTTONDOWN, up_);
+  RunWaitingTurns(counting_);
+  OnScreen pressed(StepButtonsWindow(), false);
+  EXPECT_FALSE(pressed == before) << "the up button is drawn pushed";
+  Mouse(WM_MOUSEMOVE, outside_);
+  RunWaitingTurns(counting_);
+  EXPECT_TRUE(OnScreen(StepButtonsWindow(), false) == before) << "off the button: not pushed";
+  Mouse(WM_MOUSEMOVE, up_);
+  RunWaitingTurns(counting_);
+  EXPECT_TRUE(OnScreen(StepButtonsWindow(), false) == pressed) << "back on it: pushed again";
+  Mouse(WM_LBUTTONUP, up_);
+  RunWaitingTurns(counting_);
+  EXPECT_TRUE(OnScreen(StepButtonsWindow(), false) == before) << "released";
+
+  // Pressing the down button leaves the up one as it was, and the other way round.
+  RECT client{};
+  GetClientRect(StepButtonsWindow(), &client);
+  auto same_half = [&](const OnScreen& a, const OnScreen& b, bool upper) {
+    for (int y = upper ? 0 : client.bottom / 2; y < (upper ? client.bottom / 2 : client.bottom);
+         ++y) {
+      for (int x = 0; x < client.right; ++x) {
+        if (a.At(x, y) != b.At(x, y)) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(same_half(pressed, before, false)) << "the up press leaves the down button";
+  Mouse(WM_LBUTTONDOWN, down_);
+  RunWaitingTurns(counting_);
+  OnScreen down_pressed(StepButtonsWindow(), false);
+  EXPECT_TRUE(same_half(down_pressed, before, true)) << "the down press leaves the up button";
+  EXPECT_FALSE(same_half(down_pressed, before, false)) << "the down button is drawn pushed";
+  Mouse(WM_LBUTTONUP, down_);
+}
+
 // The step buttons as the screen shows them, while the focus comes into the
 // count field and goes again, by keys, by the core and by the mouse.
 TEST_F(NewUserWindowStepButtons, StayDrawnWhileTheFocusEntersAndLeavesTheField) {
@@ -512,6 +552,21 @@ TEST_F(NewUserWindow, OkButtonDrawsItsGlyphLeftOfTheCaptionCentredAndGreyedWhenD
   DrawnButton disabled(window_, OkButton(), true);
   EXPECT_EQ(disabled.Pixel(glyph_x + 7, glyph_y + 13), RGB(128, 128, 128));
   EXPECT_EQ(disabled.Pixel(glyph_x, glyph_y), GetSysColor(COLOR_BTNFACE));
+
+  // The caption, right of the glyph: in the text colour, and disabled in
+  // the greyed look, with no pixel of the text colour left.
+  auto caption_pixels = [&](const DrawnButton& drawn, int system_colour) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = glyph_x + 18 + BitBtnControl::kGlyphSpacing; x < area.right - 4; ++x) {
+        count += drawn.Pixel(x, y) == GetSysColor(system_colour);
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(caption_pixels(normal, COLOR_BTNTEXT), 5);
+  EXPECT_EQ(caption_pixels(disabled, COLOR_BTNTEXT), 0) << "the disabled caption is greyed";
+  EXPECT_GT(caption_pixels(disabled, COLOR_BTNSHADOW), 5);
 }
 
 // ---------------------------------------------------------------- focus marks and the default look
@@ -559,6 +614,10 @@ TEST_F(NewUserWindow, TheFocusedButtonShowsItsFocusMarkAndTheDefaultLookElseOkHa
     HWND looks_default = move.focused != nullptr ? move.focused : OkButton();
     for (HWND button : {OkButton(), CancelButton()}) {
       const char* name = button == OkButton() ? "OK" : "Cancel";
+      // What the move itself left on screen, before any redraw of the test's:
+      // the button whose look changed has been drawn again.
+      OnScreen as_left(button, /*redraw=*/false);
+      EXPECT_TRUE(as_left == OnScreen(button)) << move.move << ": " << name << " not redrawn";
       EXPECT_EQ(HasDefaultLook(button), button == looks_default) << move.move << ": " << name;
       EXPECT_EQ(ShowsFocusMark(button), button == move.focused) << move.move << ": " << name;
     }

@@ -47,6 +47,10 @@ TEST(CaptionFitTest, ACaptionGrowsToItsWidthThenShrinksItsFontToStayInItsRoom) {
       {"too wide for the room: one pixel smaller", 100, 108, {100, 10}},
       {"no limit", 50, 0, {110, 11}},
       {"never below the smallest font; cut at the room", 40, 60, {60, kSmallestCaptionFont}},
+      {"a room narrower than the layout width keeps the layout width",
+       100,
+       60,
+       {100, kSmallestCaptionFont}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FitCaption(c.layout_width, c.room, 11, ten_per_pixel), c.fit) << c.what;

@@ -520,6 +520,26 @@ TEST_F(CommandLineTest, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunch
   EXPECT_TRUE(Started(first, 3)) << "the next day starts the first program";
 }
 
+TEST_F(CommandLineTest, SetupBringsBackAllFiveSavedProgramsAndOkKeepsEachOne) {
+  const std::string fourth = folder.File("fourth");
+  const std::string fifth = folder.File("fifth program");
+  WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=4\n0=" + first + "\n1=" + second + "\n2=" +
+                third + "\n3=" + fourth + "\n4=" + fifth + "\n[Next]\nDate=" + kTomorrow + "\n");
+  Outcome setup = Run({"--setup"}, kDay,
+                      "wait frmNewUser\ntext Edit1\ntext Edit2\ntext Edit3\ntext Edit4\n"
+                      "text Edit5\ntext SpinEdit1\nclick BitBtn1\nbox\n");
+  ASSERT_EQ(setup.exit_code, 0) << setup.errors;
+  EXPECT_EQ(DriverLog(), "Edit1=" + first + "\nEdit2=" + second + "\nEdit3=" + third +
+                             "\nEdit4=" + fourth + "\nEdit5=" + fifth +
+                             "\nSpinEdit1=5\n"
+                             "Tolvane loader|You must now restart Quillfen Tolvane program "
+                             "loader.  This will start tommorow|2\n");
+  EXPECT_EQ(Setting("Programs", "Total"), "4");
+  EXPECT_EQ(Setting("Programs", "3"), fourth);
+  EXPECT_EQ(Setting("Programs", "4"), fifth) << "the fifth box is saved back as it was shown";
+  EXPECT_EQ(Setting("Next", "Date"), kTomorrow);
+}
+
 TEST_F(CommandLineTest, SetupWithNothingSavedShowsTheWindowsOwnTextsAndCancelWritesNothing) {
   Outcome setup = Run({"--setup"}, kDay,
                       "wait frmNewUser\ntext Edit1\ntext Edit5\ntext SpinEdit1\nkey Escape\n");

@@ -309,6 +309,33 @@ TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunc
       << "a start later that day repeats today's program";
 }
 
+TEST_F(CommandLineStart, SetupBringsBackAllFiveSavedProgramsAndOkKeepsEachOne) {
+  const std::vector<std::string> saved = {recorders_[0], recorders_[1], recorders_[2],
+                                          "C:\\tools\\fourth.exe", "fifth program.txt"};
+  WriteSetting("First", "First", "No");
+  WriteSetting("Programs", "Total", "4");
+  for (int slot = 0; slot < 5; ++slot) {
+    WriteSetting("Programs", std::to_string(slot).c_str(), saved[slot]);
+  }
+  Start("--setup");
+  HWND new_user = NewUserWindow();
+  ASSERT_NE(new_user, nullptr);
+  for (int slot = 0; slot < 5; ++slot) {
+    HWND edit = Control(new_user, 10, 34 + 32 * slot);
+    EXPECT_EQ(ControlText(edit), saved[slot]) << "box " << slot + 1;
+    EXPECT_TRUE(IsWindowEnabled(edit)) << "box " << slot + 1;
+  }
+  EXPECT_EQ(ControlText(Control(new_user, 124, 12)), "5");
+
+  ClickOk(new_user);
+  AnswerClosingMessage();
+  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_EQ(Setting("Programs", "Total"), "4");
+  for (int slot = 0; slot < 5; ++slot) {
+    EXPECT_EQ(Setting("Programs", std::to_string(slot).c_str()), saved[slot]) << "slot " << slot;
+  }
+}
+
 TEST_F(CommandLineStart, SetupCancelledChangesNothing) {
   SetUpThree(1);
   const std::string before = TempDir::ReadFile(settings_);
