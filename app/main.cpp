@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/launch_notice.h"
 #include "app/quick_exit.h"
+#include "app/shown_status.h"
 #include "app/status_report.h"
 #include "app/user_output.h"
 #include "rotation/decision_guard.h"
@@ -45,16 +46,18 @@ bool AnswersWithText(LauncherMode mode) {
          mode == LauncherMode::kStatus || mode == LauncherMode::kStatusJson;
 }
 
+// A message box's title is short, so that no window manager cuts it.
 void AnswerWithText(LauncherMode mode) {
-  if (mode == LauncherMode::kHelp) return ShowToUser(HelpText(), kTitle);
-  if (mode == LauncherMode::kVersion) return ShowToUser(VersionText(), kTitle);
+  if (mode == LauncherMode::kHelp) return ShowToUser(HelpText(), "Help");
+  if (mode == LauncherMode::kVersion) return ShowToUser(VersionText(), "Version");
   const DateFormatSettings date_format = LoadDateFormatSettings();
   const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
   const std::string path = SettingsFilePath();
-  const RotationStatus status = ReadRotationStatus(path, context);
-  ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, date_format)
-                                           : StatusJson(status, path, date_format),
-             kTitle);
+  const RotationStatus status = ShownStatus(ReadRotationStatus(path, context));
+  const DateFormatSettings shown_format = ShownDateFormat(date_format);
+  ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, shown_format)
+                                           : StatusJson(status, path, shown_format),
+             "Status");
 }
 
 }  // namespace
