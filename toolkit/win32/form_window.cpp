@@ -103,12 +103,19 @@ void FormWindow::ChangeDpi(int dpi, const RECT* suggested) {
   }
   if (previous != nullptr) DeleteObject(previous);
 
-  SIZE outer = OuterSize(dpi);
-  RECT now{};
-  GetWindowRect(hwnd_, &now);
-  const int left = suggested != nullptr ? suggested->left : now.left;
-  const int top = suggested != nullptr ? suggested->top : now.top;
-  SetWindowPos(hwnd_, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The system's suggestion holds the frame at the new DPI as the system
+  // draws it; without one, the frame is worked out here.
+  RECT place{};
+  if (suggested != nullptr) {
+    place = *suggested;
+  } else {
+    GetWindowRect(hwnd_, &place);
+    SIZE outer = OuterSize(dpi);
+    place.right = place.left + outer.cx;
+    place.bottom = place.top + outer.cy;
+  }
+  SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

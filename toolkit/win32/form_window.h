@@ -42,8 +42,9 @@ class FormWindow final : public WindowPeer, public WindowProcedureBase<FormWindo
   HFONT Font() const { return font_; }
   /// The DPI the window is laid out at; the layout's pixels are at 96.
   int Dpi() const { return dpi_; }
-  /// Lays the window and its controls out at `dpi`, the window's outer
-  /// top-left corner at `suggested`'s (where it stays when null).
+  /// Lays the window and its controls out at `dpi`, the window at
+  /// `suggested` (the system's place for it at that DPI); when null, where
+  /// it is, at the layout's size at that DPI.
   void ChangeDpi(int dpi, const RECT* suggested);
   bool IsActive() const { return hwnd_ != nullptr && GetActiveWindow() == hwnd_; }
   /// The control that receives the focus, with `cause`, when the window is
