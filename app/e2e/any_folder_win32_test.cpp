@@ -183,4 +183,30 @@ TEST_F(AnyFolder, AFolderTheCodePageCannotSpellWorksAndGetsTheSameBytes) {
       << json;
 }
 
+// A box's text in another process, asked for in UTF-16 (WM_GETTEXT is
+// carried across), as UTF-8.
+std::string BoxText(HWND box) {
+  wchar_t buffer[1024];
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(GetDlgItem(box, 0xFFFF), WM_GETTEXT, 1024,
+                           reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, kPatience,
+                           &length)) {
+    return "<no answer>";
+  }
+  return Utf8FromWide(std::wstring_view(buffer, length));
+}
+
+TEST_F(AnyFolder, TheErrorBoxNamesTheSettingsFileByItsRealPath) {
+  LauncherInFolder unspellable(root_wide_ + L"\\" + kUnspellableName);
+  ASSERT_TRUE(unspellable.Install());
+  // A folder where the settings file would be: no write can make it.
+  ASSERT_TRUE(CreateDirectoryW(unspellable.Settings().c_str(), nullptr));
+
+  ASSERT_TRUE(unspellable.Start(L""));
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane Loader")); }));
+  EXPECT_EQ(BoxText(box), "Unable to write to " + Utf8FromWide(unspellable.Settings()) + ".");
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
 }  // namespace

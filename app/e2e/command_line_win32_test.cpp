@@ -331,6 +331,20 @@ TEST_F(CommandLineStart, WithoutAConsoleOrOutputTheAnswerIsAMessageBox) {
   EXPECT_EQ(ExitCode(), DWORD{0});
 }
 
+TEST_F(CommandLineStart, WithoutAConsoleTheHelpBoxWrapsItsTextItself) {
+  FreeConsole();  // this case runs in a process of its own
+  Start("--help", true);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Help")); }));
+  const std::string text = ControlText(GetDlgItem(box, 0xFFFF));
+  // An option's description, broken for the console, is one line in the box.
+  EXPECT_THAT(text, HasSubstr("\n--setup - change the programs: the New User window with the "
+                              "saved programs; OK starts the rotation again at the first one\n"));
+  EXPECT_THAT(text, StartsWith("Usage: tolvane-loader [option]\n"));
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(ExitCode(), DWORD{0});
+}
+
 TEST_F(CommandLineStart, AnUnknownArgumentStartsAsWithout) {
   SetUpThree(1);
   Start("/minimized --bogus");
