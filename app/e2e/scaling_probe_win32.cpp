@@ -7,6 +7,7 @@
 // is idle and the screen shows the same twice running writes
 // the New User window's pixels as they are on the screen to PICTURE.bmp
 // (24 bits) and one line per window on standard output:
+//   loading <client width> <client height>   (the Loading window)
 //   window <outer width> <outer height> <client width> <client height>
 //   control <class> <left> <top> <width> <height>   (in the picture)
 // The launcher is ended with Cancel. Exit code 0 when all went so.
@@ -148,6 +149,9 @@ bool Probe(HANDLE process, DWORD thread_id, const std::string& picture) {
   HWND new_user = VisibleWindow("New User");
   HWND loading = VisibleWindow("Loading");
   if (new_user == nullptr || loading == nullptr) return fail("no New User and Loading window");
+  RECT loading_client{};
+  GetClientRect(loading, &loading_client);
+  std::printf("loading %ld %ld\n", loading_client.right, loading_client.bottom);
   // The Loading window is not the main window: closing it hides it.
   PostMessageA(loading, WM_SYSCOMMAND, SC_CLOSE, 0);
   if (!WaitUntil([&] { return !IsWindowVisible(loading); })) return fail("Loading stays");

@@ -144,14 +144,17 @@ def show_at(dpi, args):
     finally:
         subprocess.run(["wineserver", "-k"], env=env)
     window = None
+    loading = None
     controls = []
     for line in report.splitlines():
         words = line.split()
         if words and words[0] == "window":
             window = tuple(int(w) for w in words[1:])
+        elif words and words[0] == "loading":
+            loading = tuple(int(w) for w in words[1:])
         elif words and words[0] == "control":
             controls.append((words[1],) + tuple(int(w) for w in words[2:]))
-    return window, controls, Picture(picture)
+    return window, loading, controls, Picture(picture)
 
 
 def read_texts(picture, area, path):
@@ -201,8 +204,10 @@ def main():
     sizes = {}
     glyphs = {}
     arrows = {}  # the dark pixels of the step buttons' arrows
+    loadings = {}  # the Loading window's client area
     for dpi in DPIS:
-        window, controls, picture = show_at(dpi, args)
+        window, loading, controls, picture = show_at(dpi, args)
+        loadings[dpi] = loading
         check(window is not None, "%d DPI: the New User window is shown" % dpi)
         if window is None:
             continue
@@ -253,6 +258,15 @@ def main():
                 grown = sizes[dpi][index] / sizes[96][index]
                 check(grown >= least, "%d DPI: the window's %s %d is %.2f times that at 96" %
                       (dpi, name, sizes[dpi][index], grown))
+    # The Loading window's client area in proportion: its layout gives the
+    # outer size, and the frame does not grow as the DPI does.
+    for dpi, client in loadings.items():
+        if dpi == 96 or loadings.get(96) is None or client is None:
+            continue
+        expected = tuple(round(side * dpi / 96) for side in loadings[96])
+        check(all(abs(a - b) <= 1 for a, b in zip(client, expected)),
+              "%d DPI: the Loading window's client area %s is %s scaled (%s)" %
+              (dpi, client, loadings[96], expected))
     # The arrows, grown with the area.
     check(arrows.get(96, 0) >= 10, "96 DPI: the arrows are drawn %s" % arrows)
     for dpi, dark in arrows.items():
