@@ -266,6 +266,16 @@ TEST_F(CommandLineStart, StatusAsTextNamesTheProgramsAndTheNextStart) {
   EXPECT_THAT(status.output, HasSubstr("Next start: starts \"" + recorders_[1] + "\"\n"));
 }
 
+TEST_F(CommandLineStart, StatusGivesCommandTextsOfTheAnsiCodePageAsUtf8) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the case is written for code page 1252";
+  SetUpThree(0);
+  WriteSetting("Programs", "0", "caf\xe9.exe");  // "café.exe" in code page 1252
+  Answered text = RunForOutput("--status");
+  EXPECT_THAT(text.output, HasSubstr("  1. \"caf\xc3\xa9.exe\"  <- next in rotation\n"));
+  Answered json = RunForOutput("--status --json");
+  EXPECT_THAT(json.output, HasSubstr("\"programs\":[\"caf\xc3\xa9.exe\","));
+}
+
 TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {
   SetUpThree(0);
   Start("");
