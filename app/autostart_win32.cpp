@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/autostart.h"
+#include "base/wide_text_win32.h"
 
 namespace {
 
@@ -48,22 +49,16 @@ class ComReference {
   Interface* object_ = nullptr;
 };
 
-// Paths are shown in the ANSI code page, as the rest of the program's text.
-std::string Narrow(const std::wstring& text) {
-  int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(), length,
-                      nullptr, nullptr);
-  return narrow;
-}
+// Paths are shown in UTF-8, as every text the program shows.
+std::string Narrow(const std::wstring& text) { return Utf8FromWide(text); }
 
 std::string SystemMessage(DWORD code) {
   char* buffer = nullptr;
   DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string message = length ? std::string(buffer, length) : std::string();
+  std::string message =
+      length ? Utf8FromWide(WideFromAnsi(std::string(buffer, length))) : std::string();
   LocalFree(buffer);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == '.' || message.back() == ' ')) {

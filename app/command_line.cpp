@@ -35,8 +35,8 @@ LauncherMode ParseCommandLine(const std::vector<std::string>& arguments, std::st
 
 std::string HelpText() {
   return "Usage: tolvane-loader [option]\n"
-         "Starts today's program of the rotation and ends. The first start opens the\n"
-         "New User window, where the programs are chosen.\n"
+         "Starts today's program of the rotation and ends.\n"
+         "The first start opens the New User window, where the programs are chosen.\n"
          "\n"
          "Options:\n"
          "  --setup          change the programs: the New User window with the saved\n"

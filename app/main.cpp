@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/launch_notice.h"
 #include "app/quick_exit.h"
+#include "app/shown_status.h"
 #include "app/status_report.h"
 #include "app/user_output.h"
 #include "rotation/decision_guard.h"
@@ -57,7 +58,8 @@ int AnswerAutostart(bool on) {
   return answer.exit_code;
 }
 
-// The exit code of the answer.
+// The exit code of the answer. A message box's title is short, so that no
+// window manager cuts it.
 int AnswerWithText(LauncherMode mode, const std::string& usage_error) {
   if (mode == LauncherMode::kUsageError) {
     ShowErrorToUser(usage_error, kTitle);
@@ -67,17 +69,23 @@ int AnswerWithText(LauncherMode mode, const std::string& usage_error) {
     return AnswerAutostart(mode == LauncherMode::kAutostartOn);
   }
   if (mode == LauncherMode::kHelp || mode == LauncherMode::kVersion) {
-    ShowToUser(mode == LauncherMode::kHelp ? HelpText() : VersionText(), kTitle);
+    if (mode == LauncherMode::kHelp) {
+      ShowToUser(HelpText(), "Help");
+    } else {
+      ShowToUser(VersionText(), "Version");
+    }
     return 0;
   }
   const DateFormatSettings date_format = LoadDateFormatSettings();
   const SettingsContext context{SystemProfileReader(), date_format, SystemClock()};
   const std::string path = SettingsFilePath();
-  const RotationStatus status = ReadRotationStatus(path, context, WhyLaunchCannotStart);
+  const RotationStatus status =
+      ShownStatus(ReadRotationStatus(path, context, WhyLaunchCannotStart));
+  const DateFormatSettings shown_format = ShownDateFormat(date_format);
   const AutostartState login_start = ReadAutostartState(*SystemAutostartPlace());
-  ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, date_format, login_start)
-                                           : StatusJson(status, path, date_format, login_start),
-             kTitle);
+  ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, shown_format, login_start)
+                                           : StatusJson(status, path, shown_format, login_start),
+             "Status");
   return 0;
 }
 

@@ -14,3 +14,5 @@ void WriteTo(std::FILE* stream, const std::string& text) {
 void ShowToUser(const std::string& text, const std::string&) { WriteTo(stdout, text); }
 
 void ShowErrorToUser(const std::string& text, const std::string&) { WriteTo(stderr, text); }
+
+std::string ShownSettingsText(const std::string& text) { return text; }

@@ -1,15 +1,12 @@
 #include <windows.h>
 
+#include "app/box_text.h"
 #include "app/user_output.h"
+#include "base/wide_text_win32.h"
 
 namespace {
 
-bool WriteAll(HANDLE handle, const std::string& text) {
-  DWORD written = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-         WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-         written == text.size();
-}
+bool Usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
 // A console shows a line break as CR LF.
 std::string WithCrLf(const std::string& text) {
@@ -21,18 +18,35 @@ std::string WithCrLf(const std::string& text) {
   return converted;
 }
 
+// A console takes the text as UTF-16, whatever its code page; a file or a
+// pipe gets the UTF-8 bytes.
+bool WriteAll(HANDLE handle, const std::string& text) {
+  if (!Usable(handle)) return false;
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    std::wstring wide = WideFromUtf8(WithCrLf(text));
+    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+           written == wide.size();
+  }
+  return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
 void Show(DWORD standard_handle, const std::string& text, const std::string& title, UINT icon) {
   // A GUI program gets standard handles only when its starter passed them.
   if (WriteAll(GetStdHandle(standard_handle), text)) return;
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
     HANDLE console =
-        CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    bool written = WriteAll(console, WithCrLf(text));
-    if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    bool written = WriteAll(console, text);
+    if (Usable(console)) CloseHandle(console);
     FreeConsole();
     if (written) return;
   }
-  MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | icon);
+  MessageBoxW(nullptr, WideFromUtf8(BoxText(text)).c_str(), WideFromUtf8(title).c_str(),
+              MB_OK | icon);
 }
 
 }  // namespace
@@ -44,3 +58,5 @@ void ShowToUser(const std::string& text, const std::string& title) {
 void ShowErrorToUser(const std::string& text, const std::string& title) {
   Show(STD_ERROR_HANDLE, text, title, MB_ICONERROR);
 }
+
+std::string ShownSettingsText(const std::string& text) { return Utf8FromWide(WideFromAnsi(text)); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/executable_path.h"
+#include "base/wide_text_win32.h"
 
 namespace {
 
@@ -10,13 +11,20 @@ namespace {
 // process, whatever later happens to the file.
 [[maybe_unused]] const std::string& g_taken_at_start_up = ExecutablePath();
 
+// The longest path the wide functions take.
+constexpr DWORD kLongestPath = 32768;
+
 }  // namespace
 
 const std::string& ExecutablePath() {
+  // The wide form, so that a folder named in any script is spelled as it
+  // is; held as UTF-8, as every path of the program is on Windows.
   static const std::string path = [] {
-    char buffer[261];
-    DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    return std::string(buffer, length);
+    std::wstring buffer(kLongestPath, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), kLongestPath);
+    if (length >= kLongestPath) length = 0;
+    buffer.resize(length);
+    return Utf8FromWide(buffer);
   }();
   return path;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/wide_text_win32.h"
 #include "rotation/decision_guard.h"
 
 // A named mutex. The profile functions take no lock of their own, so there
@@ -20,12 +21,14 @@
 
 namespace {
 
+// The path is UTF-8, as every path of the program on Windows.
 std::string FullPathInCapitals(const std::string& path) {
-  char full[MAX_PATH * 4];
-  DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  std::string result = length > 0 && length < sizeof full ? std::string(full, length) : path;
-  if (!result.empty()) CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
-  return result;
+  std::wstring given = WideFromUtf8(path);
+  wchar_t full[MAX_PATH * 4];
+  DWORD length = GetFullPathNameW(given.c_str(), MAX_PATH * 4, full, nullptr);
+  std::wstring result = length > 0 && length < MAX_PATH * 4 ? std::wstring(full, length) : given;
+  if (!result.empty()) CharUpperBuffW(result.data(), static_cast<DWORD>(result.size()));
+  return Utf8FromWide(result);
 }
 
 // FNV-1a, 64 bits: any well-spread hash does; this one needs no library.

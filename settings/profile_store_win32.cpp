@@ -1,7 +1,13 @@
-// The profile functions on Windows: kernel32's own.
+// The profile functions on Windows: kernel32's own, in their wide form, so
+// that the file is found in a folder whose name the ANSI code page cannot
+// spell. The path is UTF-8; sections, keys and values are in the ANSI code
+// page, and the profile functions convert them as their ANSI forms do: a
+// file without a UTF-16 mark keeps its bytes, one with the mark is read
+// and written as UTF-16.
 
 #include <windows.h>
 
+#include "base/wide_text_win32.h"
 #include "settings/profile_store.h"
 
 namespace {
@@ -12,23 +18,31 @@ class Win32ProfileStore : public ProfileStore {
  public:
   std::string Read(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& fallback) override {
-    std::string buffer(kBufferSize, '\0');
+    std::wstring buffer(kBufferSize, L'\0');
     // An empty default is passed as "", never as a null.
-    DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(),
-                                            buffer.data(), kBufferSize, path.c_str());
+    DWORD length = GetPrivateProfileStringW(
+        WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), WideFromAnsi(fallback).c_str(),
+        buffer.data(), kBufferSize, WideFromUtf8(path).c_str());
     buffer.resize(length < kBufferSize ? length : kBufferSize - 1);
-    return buffer;
+    std::string value = AnsiFromWide(buffer);
+    // In a code page of two bytes a character the value may take more bytes
+    // than it has characters: it is kept to the 2047 bytes of the ANSI form.
+    while (value.size() > kBufferSize - 1 && !buffer.empty()) {
+      buffer.pop_back();
+      value = AnsiFromWide(buffer);
+    }
+    return value;
   }
 
   bool Write(const std::string& path, const std::string& section, const std::string& key,
              const std::string& value) override {
     // An empty value is passed as "", never as a null, which would delete the key.
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()) !=
-           0;
+    return WritePrivateProfileStringW(WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(),
+                                      WideFromAnsi(value).c_str(), WideFromUtf8(path).c_str()) != 0;
   }
 
   void Flush(const std::string& path) override {
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, WideFromUtf8(path).c_str());
   }
 };
 

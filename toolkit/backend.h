@@ -212,6 +212,8 @@ enum class BoxOwner {
 };
 
 struct MessageBoxRequest {
+  /// UTF-8 on every platform, so that a path in an error message is shown
+  /// as it is spelled (on Windows also where the ANSI code page cannot).
   std::string text;
   std::string caption;
   BoxButtons buttons = BoxButtons::kOk;

@@ -272,6 +272,16 @@ TEST_F(CommandLineStart, StatusAsTextNamesTheProgramsAndTheNextStart) {
               HasSubstr("Next start: starts \"" + recorders_[1] + "\" (program 2 in rotation)\n"));
 }
 
+TEST_F(CommandLineStart, StatusGivesCommandTextsOfTheAnsiCodePageAsUtf8) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the case is written for code page 1252";
+  SetUpThree(0);
+  WriteSetting("Programs", "0", "caf\xe9.exe");  // "café.exe" in code page 1252
+  Answered text = RunForOutput("--status");
+  EXPECT_THAT(text.output, HasSubstr("  1. \"caf\xc3\xa9.exe\"  <- next in rotation\n"));
+  Answered json = RunForOutput("--status --json");
+  EXPECT_THAT(json.output, HasSubstr("\"programs\":[\"caf\xc3\xa9.exe\","));
+}
+
 TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {
   SetUpThree(0);
   Start("");
@@ -358,8 +368,22 @@ TEST_F(CommandLineStart, WithoutAConsoleOrOutputTheAnswerIsAMessageBox) {
   FreeConsole();  // this case runs in a process of its own
   Start("--version", true);
   HWND box = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane Loader")); }));
-  EXPECT_EQ(ControlText(GetDlgItem(box, 0xFFFF)), "tolvane-loader " TOLVANE_EXPECTED_VERSION "\n");
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Version")); }));
+  EXPECT_EQ(ControlText(GetDlgItem(box, 0xFFFF)), "tolvane-loader " TOLVANE_EXPECTED_VERSION);
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(ExitCode(), DWORD{0});
+}
+
+TEST_F(CommandLineStart, WithoutAConsoleTheHelpBoxWrapsItsTextItself) {
+  FreeConsole();  // this case runs in a process of its own
+  Start("--help", true);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Help")); }));
+  const std::string text = ControlText(GetDlgItem(box, 0xFFFF));
+  // An option's description, broken for the console, is one line in the box.
+  EXPECT_THAT(text, HasSubstr("\n--setup - change the programs: the New User window with the "
+                              "saved programs; OK starts the rotation again at the first one\n"));
+  EXPECT_THAT(text, StartsWith("Usage: tolvane-loader [option]\n"));
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_EQ(ExitCode(), DWORD{0});
 }

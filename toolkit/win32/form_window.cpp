@@ -3,6 +3,7 @@
 #include "toolkit/errors.h"
 #include "toolkit/win32/application_window.h"
 #include "toolkit/win32/native_controls.h"
+#include "toolkit/win32/screen_scale.h"
 #include "toolkit/win32/window_registry.h"
 
 namespace {
@@ -39,26 +40,83 @@ int ShowCommandFor(WindowState state) {
 
 FormWindow::FormWindow(WindowRegistry& registry, ApplicationWindow& application_window,
                        const WindowParams& params, WindowEvents& events)
-    : registry_(registry), application_window_(application_window), events_(events) {
+    : registry_(registry),
+      application_window_(application_window),
+      events_(events),
+      layout_(params),
+      dpi_(DpiAt(POINT{params.left, params.top})) {
   RegisterClassOnce(registry.Instance(), {.icon = "MAINICON", .button_face = true});
 
   FrameStyle frame = FrameStyleFor(params.border);
-  RECT outer{0, 0, params.width, params.height};
-  if (params.size_is_client) AdjustWindowRectEx(&outer, frame.style, FALSE, frame.ex_style);
-
-  // The face is given as a character height: a negative font height.
-  font_ = CreateFontA(-params.font_pixel_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, params.font_name.c_str());
+  // The position scaled too, so that the window lies where the layout
+  // meant it on a screen of that many more pixels.
+  const int left = Scaled(params.left, dpi_);
+  const int top = Scaled(params.top, dpi_);
+  SIZE outer = OuterSize(dpi_);
+  font_ = CreateLayoutFont(dpi_);
 
   registry_.AddWindow(*this);
-  if (!CreateWindowExA(frame.ex_style, kClassName, params.caption.c_str(), frame.style, params.left,
-                       params.top, outer.right - outer.left, outer.bottom - outer.top,
-                       application_window.Handle(), nullptr, registry.Instance(), this)) {
+  if (!CreateWindowExA(frame.ex_style, kClassName, params.caption.c_str(), frame.style, left, top,
+                       outer.cx, outer.cy, application_window.Handle(), nullptr,
+                       registry.Instance(), this)) {
     registry_.RemoveWindow(*this);
     if (font_ != nullptr) DeleteObject(font_);
     throw EWindowingError("The window " + params.name + " cannot be made");
   }
+  // Made on a monitor of another DPI than its corner's: laid out again.
+  const int made_at = WindowDpi(hwnd_);
+  if (made_at != dpi_) ChangeDpi(made_at, nullptr);
+}
+
+SIZE FormWindow::OuterSize(int dpi) const {
+  FrameStyle frame = FrameStyleFor(layout_.border);
+  if (!layout_.size_is_client && dpi == kLayoutDpi) return {layout_.width, layout_.height};
+  RECT client{0, 0, layout_.width, layout_.height};
+  if (!layout_.size_is_client) {
+    // An outer size: its client area is what the frame at 96 DPI leaves,
+    // and that client area keeps its proportion.
+    RECT frame_at_layout{0, 0, 0, 0};
+    AddFrame(frame_at_layout, frame.style, frame.ex_style, kLayoutDpi);
+    client.right -= frame_at_layout.right - frame_at_layout.left;
+    client.bottom -= frame_at_layout.bottom - frame_at_layout.top;
+  }
+  RECT outer{0, 0, Scaled(client.right, dpi), Scaled(client.bottom, dpi)};
+  AddFrame(outer, frame.style, frame.ex_style, dpi);
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+HFONT FormWindow::CreateLayoutFont(int dpi) const {
+  // The face is given as a character height: a negative font height.
+  return CreateFontA(-Scaled(layout_.font_pixel_height, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, layout_.font_name.c_str());
+}
+
+void FormWindow::ChangeDpi(int dpi, const RECT* suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  HFONT previous = font_;
+  font_ = CreateLayoutFont(dpi);
+  for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (NativeControl* control = registry_.ControlFor(child)) control->LayOut();
+  }
+  if (previous != nullptr) DeleteObject(previous);
+
+  // The system's suggestion holds the frame at the new DPI as the system
+  // draws it; without one, the frame is worked out here.
+  RECT place{};
+  if (suggested != nullptr) {
+    place = *suggested;
+  } else {
+    GetWindowRect(hwnd_, &place);
+    SIZE outer = OuterSize(dpi);
+    place.right = place.left + outer.cx;
+    place.bottom = place.top + outer.cy;
+  }
+  SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 FormWindow::~FormWindow() {
@@ -164,6 +222,10 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DRAWITEM:
       if (OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) return TRUE;
       break;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another DPI: laid out again at its DPI.
+      ChangeDpi(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      return 0;
   }
   return Default(message, wparam, lparam);
 }

@@ -38,7 +38,14 @@ class FormWindow final : public WindowPeer, public WindowProcedureBase<FormWindo
   WindowState GetWindowState() const override;
 
   WindowEvents& Events() const { return events_; }
+  /// The window's font: the layout's face at the window's DPI.
   HFONT Font() const { return font_; }
+  /// The DPI the window is laid out at; the layout's pixels are at 96.
+  int Dpi() const { return dpi_; }
+  /// Lays the window and its controls out at `dpi`, the window at
+  /// `suggested` (the system's place for it at that DPI); when null, where
+  /// it is, at the layout's size at that DPI.
+  void ChangeDpi(int dpi, const RECT* suggested);
   bool IsActive() const { return hwnd_ != nullptr && GetActiveWindow() == hwnd_; }
   /// The control that receives the focus, with `cause`, when the window is
   /// next activated.
@@ -56,10 +63,16 @@ class FormWindow final : public WindowPeer, public WindowProcedureBase<FormWindo
   bool OnMinimizeRequested();
   void OnCommand(HWND control, UINT notification);
   bool OnDrawItem(const DRAWITEMSTRUCT& item);
+  /// The window's outer size at `dpi`: the layout's client area scaled,
+  /// with the frame at that DPI.
+  SIZE OuterSize(int dpi) const;
+  HFONT CreateLayoutFont(int dpi) const;
 
   WindowRegistry& registry_;
   ApplicationWindow& application_window_;
   WindowEvents& events_;
+  WindowParams layout_;  // at 96 DPI
+  int dpi_;
   HFONT font_ = nullptr;
   WindowState state_ = WindowState::kNormal;  // the state to show in while hidden
   HWND focus_on_activation_ = nullptr;

@@ -1,14 +1,22 @@
 #include "toolkit/win32/glyph.h"
 
 #include "toolkit/errors.h"
+#include "toolkit/win32/screen_scale.h"
 
-Glyph::Glyph(HINSTANCE instance, const std::string& name) {
+Glyph::Glyph(HINSTANCE instance, const std::string& name, int dpi) {
   image_ = static_cast<HBITMAP>(LoadImageA(instance, name.c_str(), IMAGE_BITMAP, 0, 0, 0));
   if (image_ == nullptr) throw EResourceNotFound("Resource " + name + " not found");
   BITMAP info{};
   GetObjectA(image_, sizeof info, &info);
-  size_ = info.bmHeight;
-  int width = info.bmWidth;
+  // Both images at the scaled side, each pixel of the picture a block of
+  // whole pixels, so that the glyph stays sharp.
+  size_ = Scaled(info.bmHeight, dpi);
+  int width = Scaled(info.bmWidth, dpi);
+  HBITMAP scaled = ScaledBitmap(image_, width, size_);
+  if (scaled != image_) {
+    DeleteObject(image_);
+    image_ = scaled;
+  }
 
   HDC screen = GetDC(nullptr);
   HDC image_dc = CreateCompatibleDC(screen);

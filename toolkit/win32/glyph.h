@@ -9,14 +9,14 @@
 
 class Glyph {
  public:
-  /// Loads the bitmap resource `name`; throws EResourceNotFound when the
-  /// executable holds none.
-  Glyph(HINSTANCE instance, const std::string& name);
+  /// Loads the bitmap resource `name`, drawn at `dpi` (its pixels are at
+  /// 96); throws EResourceNotFound when the executable holds none.
+  Glyph(HINSTANCE instance, const std::string& name, int dpi);
   ~Glyph();
   Glyph(const Glyph&) = delete;
   Glyph& operator=(const Glyph&) = delete;
 
-  /// The side of one image.
+  /// The side of one image, at the DPI it is drawn at.
   int Size() const { return size_; }
   /// Draws one image with its top-left corner at (x, y).
   void Draw(HDC dc, int x, int y, bool disabled) const;

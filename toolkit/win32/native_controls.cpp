@@ -3,6 +3,7 @@
 #include "toolkit/caption_fit.h"
 #include "toolkit/errors.h"
 #include "toolkit/win32/form_window.h"
+#include "toolkit/win32/screen_scale.h"
 #include "toolkit/win32/win32_input.h"
 #include "toolkit/win32/window_registry.h"
 
@@ -26,12 +27,22 @@ NativeControl::~NativeControl() {
   DestroyWindow(hwnd);
 }
 
+Rect NativeControl::Bounds() const {
+  const int dpi = window_.Dpi();
+  return {Scaled(layout_bounds_.left, dpi), Scaled(layout_bounds_.top, dpi),
+          Scaled(layout_bounds_.width, dpi), Scaled(layout_bounds_.height, dpi)};
+}
+
+int NativeControl::Scale(int layout_pixels) const { return Scaled(layout_pixels, window_.Dpi()); }
+
 void NativeControl::Create(const char* class_name, DWORD style, DWORD ex_style,
                            const ControlParams& params) {
-  HWND hwnd = CreateWindowExA(ex_style, class_name, params.text.c_str(),
-                              WS_CHILD | WS_VISIBLE | style, params.bounds.left, params.bounds.top,
-                              params.bounds.width, params.bounds.height, window_.Handle(), nullptr,
-                              registry_.Instance(), nullptr);
+  layout_bounds_ = params.bounds;
+  const Rect bounds = Bounds();
+  HWND hwnd =
+      CreateWindowExA(ex_style, class_name, params.text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                      bounds.left, bounds.top, bounds.width, bounds.height, window_.Handle(),
+                      nullptr, registry_.Instance(), nullptr);
   if (hwnd == nullptr) throw EWindowingError("The control " + params.name + " cannot be made");
   hwnd_ = hwnd;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window_.Font()), FALSE);
@@ -43,11 +54,23 @@ void NativeControl::Create(const char* class_name, DWORD style, DWORD ex_style,
 }
 
 void NativeControl::AddNameLabel(const ControlParams& params) {
-  name_label_ = CreateWindowExA(0, "STATIC", params.accessible_name.c_str(), WS_CHILD | SS_LEFT,
-                                params.bounds.left, params.bounds.top, 0, 0, window_.Handle(),
-                                nullptr, registry_.Instance(), nullptr);
+  const Rect bounds = Bounds();
+  name_label_ =
+      CreateWindowExA(0, "STATIC", params.accessible_name.c_str(), WS_CHILD | SS_LEFT, bounds.left,
+                      bounds.top, 0, 0, window_.Handle(), nullptr, registry_.Instance(), nullptr);
   if (name_label_ == nullptr) return;  // the control works on, unnamed
   SetWindowPos(hwnd_, name_label_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void NativeControl::LayOut() {
+  const Rect bounds = Bounds();
+  SetWindowPos(hwnd_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(window_.Font()), TRUE);
+  if (name_label_ != nullptr) {
+    SetWindowPos(name_label_, nullptr, bounds.left, bounds.top, 0, 0,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void NativeControl::Detach() {
@@ -155,9 +178,15 @@ LRESULT EditControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 SpinEditControl::SpinEditControl(WindowRegistry& registry, FormWindow& window,
                                  const ControlParams& params, ControlEvents& events)
     : EditControl(registry, window, params, events, WS_CLIPSIBLINGS) {
-  buttons_ = std::make_unique<StepButtons>(registry, Handle(), events);
+  buttons_ = std::make_unique<StepButtons>(registry, Handle(), events, window.Dpi());
   // The text stops short of the buttons.
-  SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, StepButtons::kWidth));
+  SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, buttons_->Width()));
+}
+
+void SpinEditControl::LayOut() {
+  EditControl::LayOut();
+  buttons_->LayOut(Handle(), window_.Dpi());
+  SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(0, buttons_->Width()));
 }
 
 void SpinEditControl::SetEnabled(bool enabled) {
@@ -185,6 +214,11 @@ void StaticTextControl::SetText(const std::string& text) {
   FitCaption();
 }
 
+void StaticTextControl::LayOut() {
+  NativeControl::LayOut();
+  FitCaption();
+}
+
 void StaticTextControl::Labels(ControlPeer& control) {
   HWND labelled = static_cast<NativeControl&>(control).Handle();
   SetWindowPos(labelled, Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -196,8 +230,9 @@ void StaticTextControl::FitCaption() {
   int window_height = face.lfHeight < 0 ? -face.lfHeight : face.lfHeight;
   std::string caption = Text();
   HDC dc = GetDC(Handle());
+  // The room is the layout's, at the window's DPI; 0 stays "no limit".
   CaptionFit fit =
-      ::FitCaption(params_.bounds.width, params_.room_width, window_height, [&](int pixel_height) {
+      ::FitCaption(Bounds().width, Scale(params_.room_width), window_height, [&](int pixel_height) {
         face.lfHeight = -pixel_height;
         HFONT font = CreateFontIndirectA(&face);
         HGDIOBJ old = SelectObject(dc, font);
@@ -218,7 +253,7 @@ void StaticTextControl::FitCaption() {
   HFONT font = smaller_font_ != nullptr ? smaller_font_ : window_.Font();
   SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (previous != nullptr) DeleteObject(previous);
-  SetWindowPos(Handle(), nullptr, 0, 0, fit.width, params_.bounds.height,
+  SetWindowPos(Handle(), nullptr, 0, 0, fit.width, Bounds().height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -226,9 +261,20 @@ void StaticTextControl::FitCaption() {
 
 BitBtnControl::BitBtnControl(WindowRegistry& registry, FormWindow& window,
                              const ControlParams& params, ControlEvents& events)
-    : NativeControl(registry, window, events), default_look_(params.is_default) {
-  if (!params.glyph.empty()) glyph_ = std::make_unique<Glyph>(registry.Instance(), params.glyph);
+    : NativeControl(registry, window, events),
+      glyph_name_(params.glyph),
+      default_look_(params.is_default) {
+  if (!glyph_name_.empty()) {
+    glyph_ = std::make_unique<Glyph>(registry.Instance(), glyph_name_, window.Dpi());
+  }
   Create("BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0, params);
+}
+
+void BitBtnControl::LayOut() {
+  if (!glyph_name_.empty()) {
+    glyph_ = std::make_unique<Glyph>(registry_.Instance(), glyph_name_, window_.Dpi());
+  }
+  NativeControl::LayOut();
 }
 
 void BitBtnControl::OnNotification(UINT notification) {
@@ -267,10 +313,11 @@ void BitBtnControl::Draw(const DRAWITEMSTRUCT& item) {
   SIZE text{};
   GetTextExtentPoint32A(dc, caption.c_str(), caption_length, &text);
   int glyph = glyph_ ? glyph_->Size() : 0;
-  int gap = glyph > 0 && caption_length > 0 ? kGlyphSpacing : 0;
+  int gap = glyph > 0 && caption_length > 0 ? Scale(kGlyphSpacing) : 0;
 
-  // Glyph and caption side by side, the pair centred; pushed, one pixel on.
-  int shift = pushed ? 1 : 0;
+  // Glyph and caption side by side, the pair centred; pushed, one pixel on
+  // (at 96 DPI).
+  int shift = pushed ? Scale(1) : 0;
   int x = area.left + (area.right - area.left - (glyph + gap + text.cx)) / 2 + shift;
   int middle = (area.top + area.bottom) / 2 + shift;
   if (glyph_) glyph_->Draw(dc, x, middle - glyph / 2, disabled);
@@ -291,7 +338,7 @@ void BitBtnControl::Draw(const DRAWITEMSTRUCT& item) {
 
   if (focused) {
     RECT focus = area;
-    InflateRect(&focus, -3, -3);
+    InflateRect(&focus, -Scale(3), -Scale(3));
     DrawFocusRect(dc, &focus);
   }
 }

@@ -32,6 +32,9 @@ class NativeControl : public ControlPeer {
   virtual void OnNotification(UINT) {}
   /// WM_DRAWITEM for an owner-drawn control.
   virtual void Draw(const DRAWITEMSTRUCT&) {}
+  /// Places and sizes the control, and gives it the window's font, at the
+  /// window's DPI (after a change of it).
+  virtual void LayOut();
 
   // ControlPeer
   std::string Text() const override;
@@ -51,6 +54,10 @@ class NativeControl : public ControlPeer {
   /// presses and passes everything on to the system class.
   virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT CallSystemClass(UINT message, WPARAM wparam, LPARAM lparam);
+  /// The control's place in its window's client area at the window's DPI.
+  Rect Bounds() const;
+  /// Pixels of the layout (96 DPI) at the window's DPI.
+  int Scale(int layout_pixels) const;
 
   WindowRegistry& registry_;
   FormWindow& window_;
@@ -66,6 +73,7 @@ class NativeControl : public ControlPeer {
 
   HWND hwnd_ = nullptr;
   HWND name_label_ = nullptr;
+  Rect layout_bounds_;  // at 96 DPI
   WNDPROC system_procedure_ = nullptr;
 };
 
@@ -87,6 +95,7 @@ class SpinEditControl : public EditControl {
   SpinEditControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                   ControlEvents& events);
   void SetEnabled(bool enabled) override;
+  void LayOut() override;
 
  private:
   std::unique_ptr<StepButtons> buttons_;
@@ -104,6 +113,7 @@ class StaticTextControl : public NativeControl {
   /// (the native tab order); the control is moved there. The launcher's own
   /// tab order is the core's, so nothing else changes.
   void Labels(ControlPeer& control) override;
+  void LayOut() override;
 
  private:
   void FitCaption();
@@ -113,7 +123,7 @@ class StaticTextControl : public NativeControl {
 
 class BitBtnControl : public NativeControl {
  public:
-  static constexpr int kGlyphSpacing = 4;  // pixels between glyph and caption
+  static constexpr int kGlyphSpacing = 4;  // pixels between glyph and caption, at 96 DPI
 
   BitBtnControl(WindowRegistry& registry, FormWindow& window, const ControlParams& params,
                 ControlEvents& events);
@@ -121,11 +131,13 @@ class BitBtnControl : public NativeControl {
   /// The default look is the black frame around the button.
   void ShowDefaultLook(bool shown) override;
   void Draw(const DRAWITEMSTRUCT& item) override;
+  void LayOut() override;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
+  std::string glyph_name_;
   std::unique_ptr<Glyph> glyph_;
   bool default_look_ = false;
 };

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "toolkit/errors.h"
+#include "toolkit/win32/screen_scale.h"
 #include "toolkit/win32/window_registry.h"
 
 namespace {
@@ -17,31 +18,52 @@ HBITMAP LoadArrow(HINSTANCE instance, const char* name) {
 
 }  // namespace
 
-StepButtons::StepButtons(WindowRegistry& registry, HWND field, ControlEvents& events)
+StepButtons::StepButtons(WindowRegistry& registry, HWND field, ControlEvents& events, int dpi)
     : registry_(registry), events_(events) {
   RegisterClassOnce(registry.Instance(), {.button_face = true});
-
-  up_arrow_ = LoadArrow(registry.Instance(), "SPINUP");
-  down_arrow_ = LoadArrow(registry.Instance(), "SPINDOWN");
-
-  HWND window = GetParent(field);
-  RECT client{};
-  GetClientRect(field, &client);
-  MapWindowPoints(field, window, reinterpret_cast<POINT*>(&client), 2);
-  if (!CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                       client.right - kWidth, client.top, kWidth, client.bottom - client.top,
-                       window, nullptr, registry.Instance(), this)) {
-    DeleteObject(up_arrow_);
-    DeleteObject(down_arrow_);
+  layout_up_arrow_ = LoadArrow(registry.Instance(), "SPINUP");
+  layout_down_arrow_ = LoadArrow(registry.Instance(), "SPINDOWN");
+  if (!CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                       GetParent(field), nullptr, registry.Instance(), this)) {
+    DeleteObject(layout_up_arrow_);
+    DeleteObject(layout_down_arrow_);
     throw EWindowingError("The step buttons cannot be made");
   }
+  LayOut(field, dpi);
   SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void StepButtons::LayOut(HWND field, int dpi) {
+  width_ = Scaled(kWidth, dpi);
+  DeleteScaledArrows();
+  up_arrow_ = ScaledArrow(layout_up_arrow_, dpi);
+  down_arrow_ = ScaledArrow(layout_down_arrow_, dpi);
+  RECT client{};
+  GetClientRect(field, &client);
+  MapWindowPoints(field, GetParent(field), reinterpret_cast<POINT*>(&client), 2);
+  SetWindowPos(hwnd_, nullptr, client.right - width_, client.top, width_,
+               client.bottom - client.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+HBITMAP StepButtons::ScaledArrow(HBITMAP arrow, int dpi) {
+  BITMAP info{};
+  GetObjectA(arrow, sizeof info, &info);
+  return ScaledBitmap(arrow, Scaled(info.bmWidth, dpi), Scaled(info.bmHeight, dpi));
+}
+
+void StepButtons::DeleteScaledArrows() {
+  if (up_arrow_ != nullptr && up_arrow_ != layout_up_arrow_) DeleteObject(up_arrow_);
+  if (down_arrow_ != nullptr && down_arrow_ != layout_down_arrow_) DeleteObject(down_arrow_);
+  up_arrow_ = nullptr;
+  down_arrow_ = nullptr;
 }
 
 StepButtons::~StepButtons() {
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-  DeleteObject(up_arrow_);
-  DeleteObject(down_arrow_);
+  DeleteScaledArrows();
+  DeleteObject(layout_up_arrow_);
+  DeleteObject(layout_down_arrow_);
 }
 
 ErrorSink& StepButtons::Errors() { return registry_; }

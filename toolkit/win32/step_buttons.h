@@ -20,15 +20,21 @@ class WindowRegistry;
 class StepButtons : public WindowProcedureBase<StepButtons> {
  public:
   static constexpr const char* kClassName = "TolvaneStepButtons";
-  static constexpr int kWidth = 15;
+  static constexpr int kWidth = 15;               // at 96 DPI
   static constexpr UINT kFirstRepeatDelay = 400;  // ms after the press
   static constexpr UINT kRepeatInterval = 100;    // ms between later repeats
   static constexpr UINT_PTR kRepeatTimer = 1;
 
   /// Makes the buttons over the right end of `field`'s client area, as a
   /// sibling above it; `field` must have WS_CLIPSIBLINGS.
-  StepButtons(WindowRegistry& registry, HWND field, ControlEvents& events);
+  StepButtons(WindowRegistry& registry, HWND field, ControlEvents& events, int dpi);
   ~StepButtons();
+
+  /// The buttons' width at their DPI.
+  int Width() const { return width_; }
+  /// Places the buttons over `field`'s right end again, and draws them, at
+  /// `dpi`.
+  void LayOut(HWND field, int dpi);
 
  private:
   friend class WindowProcedureBase<StepButtons>;
@@ -44,11 +50,17 @@ class StepButtons : public WindowProcedureBase<StepButtons> {
   int StepAt(POINT point) const;
   void DrawButton(HDC dc, const RECT& area, HBITMAP arrow, bool pushed, bool enabled);
   void EndPress();
+  /// The arrow bitmap at `dpi`, sharp; the layout's own at 96.
+  static HBITMAP ScaledArrow(HBITMAP arrow, int dpi);
+  void DeleteScaledArrows();
 
   WindowRegistry& registry_;
   ControlEvents& events_;
-  HBITMAP up_arrow_ = nullptr;
+  HBITMAP layout_up_arrow_ = nullptr;  // as loaded, at 96 DPI
+  HBITMAP layout_down_arrow_ = nullptr;
+  HBITMAP up_arrow_ = nullptr;  // as drawn
   HBITMAP down_arrow_ = nullptr;
+  int width_ = kWidth;
   int pressed_ = 0;  // the step of the button held down, 0 when none
   bool over_pressed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/wide_text_win32.h"
 #include "toolkit/win32/application_window.h"
 #include "toolkit/win32/form_window.h"
 #include "toolkit/win32/native_controls.h"
@@ -100,7 +101,8 @@ bool Win32Backend::HandleDialogKey(const MSG& message) {
 void Win32Backend::ShowMessageBox(const MessageBoxRequest& request) {
   UINT style = MessageBoxStyle(request);
   if (request.owner == BoxOwner::kNone) {
-    MessageBoxA(nullptr, request.text.c_str(), request.caption.c_str(), style | MB_TASKMODAL);
+    MessageBoxW(nullptr, WideFromUtf8(request.text).c_str(), WideFromUtf8(request.caption).c_str(),
+                style | MB_TASKMODAL);
     return;
   }
 
@@ -123,7 +125,8 @@ void Win32Backend::ShowMessageBox(const MessageBoxRequest& request) {
     }
   }
 
-  MessageBoxA(ApplicationWindowHandle(), request.text.c_str(), request.caption.c_str(), style);
+  MessageBoxW(ApplicationWindowHandle(), WideFromUtf8(request.text).c_str(),
+              WideFromUtf8(request.caption).c_str(), style);
 
   for (HWND handle : disabled) {
     if (IsWindow(handle)) EnableWindow(handle, TRUE);
