@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/e2e/built_programs.h"
+#include "app/e2e/launcher_exit.h"
 #include "app/e2e/status_json.h"
 #include "app/e2e/wait_until_win32.h"
 #include "settings/testing/temp_dir.h"
@@ -97,6 +98,16 @@ class CommandLineStart : public ::testing::Test {
     DWORD code = 0;
     GetExitCodeProcess(process_.hProcess, &code);
     return code;
+  }
+
+  /// Whether the launcher ended by itself with `expected`; if not, says
+  /// why. Started as from a shortcut, it has no standard error.
+  ::testing::AssertionResult Ended(DWORD expected = 0) {
+    return LauncherEndedWith(expected, ExitCode(), std::nullopt, settings_);
+  }
+  /// The same for a run for its output, whose standard error is in it.
+  ::testing::AssertionResult Ended(const Answered& run, DWORD expected = 0) {
+    return LauncherEndedWith(expected, run.exit_code, run.output, settings_);
   }
 
   /// Runs the launcher with `arguments` and its standard output on a pipe,
@@ -209,7 +220,7 @@ class StatusForecast : public CommandLineStart, public ::testing::WithParamInter
       ASSERT_NE(new_user, nullptr);
       ClickCancel(new_user);
     }
-    ASSERT_EQ(ExitCode(), DWORD{0});
+    ASSERT_TRUE(Ended());
   }
   void SetUpThreeAndStart(int next) {
     SetUpThree(next);
@@ -240,7 +251,7 @@ TEST_P(StatusForecast, TheNextStartLaunchesWhatStatusForecasts) {
   std::string before = TempDir::ReadFile(settings_);
 
   Answered status = RunForOutput("--status --json");
-  ASSERT_EQ(status.exit_code, DWORD{0});
+  ASSERT_TRUE(Ended(status));
   EXPECT_TRUE(TempDir::ReadFile(settings_) == before) << "--status writes nothing";
   std::optional<std::vector<std::string>> next_start = Launches(status.output, "next_start");
   ASSERT_TRUE(next_start) << status.output;
@@ -260,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(SettingsFiles, StatusForecast, ::testing::ValuesIn(kSta
 TEST_F(CommandLineStart, StatusAsTextNamesTheProgramsAndTheNextStart) {
   SetUpThree(1);
   Answered status = RunForOutput("--status");
-  ASSERT_EQ(status.exit_code, DWORD{0});
+  ASSERT_TRUE(Ended(status));
   EXPECT_THAT(status.output, StartsWith("Settings file: " + settings_ + "\n"));
   EXPECT_THAT(status.output, HasSubstr("  2. \"" + recorders_[1] + "\"  <- next in rotation\n"));
   EXPECT_THAT(status.output, HasSubstr("Next start: starts \"" + recorders_[1] + "\"\n"));
@@ -269,7 +280,7 @@ TEST_F(CommandLineStart, StatusAsTextNamesTheProgramsAndTheNextStart) {
 TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {
   SetUpThree(0);
   Start("");
-  ASSERT_EQ(ExitCode(), DWORD{0});
+  ASSERT_TRUE(Ended());
   ASSERT_TRUE(LaunchedAtLeast(1));
   Launched();
   const std::string date = Setting("Next", "Date");
@@ -289,7 +300,7 @@ TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunc
 
   ClickOk(new_user);
   AnswerClosingMessage();
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   EXPECT_EQ(Setting("Programs", "0"), recorders_[0]);
   EXPECT_EQ(Setting("Programs", "2"), recorders_[2]);
   EXPECT_EQ(Setting("Programs", "Total"), "2");
@@ -297,7 +308,7 @@ TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunc
   EXPECT_EQ(Setting("Next", "Date"), date) << "the next launch date stays";
 
   Start("");
-  ASSERT_EQ(ExitCode(), DWORD{0});
+  ASSERT_TRUE(Ended());
   ASSERT_TRUE(LaunchedAtLeast(2));
   EXPECT_EQ(Launched(), std::vector<std::string>{recorders_[0]})
       << "a start later that day repeats today's program";
@@ -310,13 +321,13 @@ TEST_F(CommandLineStart, SetupCancelledChangesNothing) {
   HWND new_user = NewUserWindow();
   ASSERT_NE(new_user, nullptr);
   ClickCancel(new_user);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   EXPECT_TRUE(TempDir::ReadFile(settings_) == before);
 }
 
 TEST_F(CommandLineStart, VersionAnswersOnStandardOutput) {
   Answered version = RunForOutput("--version");
-  EXPECT_EQ(version.exit_code, DWORD{0});
+  EXPECT_TRUE(Ended(version));
   EXPECT_EQ(version.output, "tolvane-loader " TOLVANE_EXPECTED_VERSION "\n");
   EXPECT_EQ(GetFileAttributesA(settings_.c_str()), INVALID_FILE_ATTRIBUTES) << "no file made";
 }
@@ -328,13 +339,13 @@ TEST_F(CommandLineStart, WithoutAConsoleOrOutputTheAnswerIsAMessageBox) {
   ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane Loader")); }));
   EXPECT_EQ(ControlText(GetDlgItem(box, 0xFFFF)), "tolvane-loader " TOLVANE_EXPECTED_VERSION "\n");
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
 }
 
 TEST_F(CommandLineStart, AnUnknownArgumentStartsAsWithout) {
   SetUpThree(1);
   Start("/minimized --bogus");
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   ASSERT_TRUE(LaunchedAtLeast(1));
   EXPECT_EQ(Launched(), std::vector<std::string>{recorders_[1]});
   EXPECT_EQ(Setting("Next", "Program"), "2");

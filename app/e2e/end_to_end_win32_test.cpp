@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/e2e/built_programs.h"
+#include "app/e2e/launcher_exit.h"
 #include "app/e2e/wait_until_win32.h"
 #include "settings/testing/temp_dir.h"
 #include "toolkit/win32/application_window.h"
@@ -73,6 +74,12 @@ class LauncherStart : public ::testing::Test {
     return code;
   }
 
+  /// Whether the launcher ended by itself with `expected`; if not, says
+  /// why. Started as from the desktop, it has no standard error.
+  ::testing::AssertionResult Ended(DWORD expected = 0) {
+    return LauncherEndedWith(expected, ExitCode(), std::nullopt, settings_);
+  }
+
   /// The launcher's window of that caption once it is on screen.
   HWND VisibleWindow(const char* caption) {
     HWND found = nullptr;
@@ -121,7 +128,7 @@ TEST_F(LauncherStart, OrdinaryStartLaunchesTheDueProgramMinimizedAndEndsByItself
   WriteSetting("Programs", "1", "never started today");
 
   Start();
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
 
   // The recorder runs on by itself; its record comes when it has started.
   ASSERT_TRUE(WaitUntil([&] { return !Recorded().empty(); }));
@@ -153,7 +160,7 @@ TEST_F(LauncherStart, FirstStartShowsTheNewUserWindowAndOkWritesTheSettings) {
 
   ClickOk(new_user);
   AnswerClosingMessage();
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
 
   EXPECT_EQ(Setting("First", "First"), "No");
   EXPECT_EQ(Setting("Next", "Program"), "0");
@@ -178,7 +185,7 @@ TEST_F(LauncherStart, ClosingTheLoadingWindowDuringSetupOnlyHidesItAndCancelEnds
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
   ClickCancel(new_user);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   EXPECT_EQ(Setting("First", "First"), "<missing>");
 }
 
@@ -196,7 +203,7 @@ TEST_F(LauncherStart, StartedMinimizedTheFirstStartWaitsOnItsTaskbarEntryWhoseCl
   ASSERT_NE(application, nullptr);
 
   PostMessageA(application, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
 }
 
 TEST_F(LauncherStart, StartedMaximizedTheMainWindowIsMaximized) {
@@ -208,7 +215,7 @@ TEST_F(LauncherStart, StartedMaximizedTheMainWindowIsMaximized) {
   EXPECT_FALSE(IsZoomed(LoadingWindow()));
 
   PostMessageA(new_user, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   EXPECT_EQ(Setting("First", "First"), "<missing>");
 }
 

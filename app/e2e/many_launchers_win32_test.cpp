@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/e2e/built_programs.h"
+#include "app/e2e/launcher_exit.h"
 #include "settings/testing/temp_dir.h"
 
 namespace {
@@ -126,10 +128,13 @@ class ManyLaunchersUnderWine : public ::testing::Test {
     }
     for (PROCESS_INFORMATION& start : starts) ResumeThread(start.hThread);
     for (PROCESS_INFORMATION& start : starts) {
-      DWORD code = 99;
-      EXPECT_EQ(WaitForSingleObject(start.hProcess, kPatience), WAIT_OBJECT_0);
-      GetExitCodeProcess(start.hProcess, &code);
-      EXPECT_EQ(code, 0u);
+      std::optional<long long> exit_code;
+      if (WaitForSingleObject(start.hProcess, kPatience) == WAIT_OBJECT_0) {
+        DWORD code = 99;
+        GetExitCodeProcess(start.hProcess, &code);
+        exit_code = code;
+      }
+      EXPECT_TRUE(LauncherEndedWith(0, exit_code, std::nullopt, settings_));
       CloseHandle(start.hProcess);
       CloseHandle(start.hThread);
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/e2e/desktop/test_desktop.h"
+#include "app/e2e/launcher_exit.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
   started.push_back("PATH=" + home + "/.local/bin:" + std::string(std::getenv("PATH")));
   started.push_back("QT_QPA_PLATFORM=offscreen");
   Finished run = RunCommand({"tolvane-loader"}, HomeEnvironment(home, started));
-  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(LauncherEndedWith(0, run.exit_code, run.output, settings));
   EXPECT_EQ(programs.Starts("due", 1), 1u);
   EXPECT_NE(TempDir::ReadFile(settings).find("[today]"), std::string::npos);
 
@@ -162,7 +163,7 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
     setup.push_back(variable);
   }
   Finished changed = RunCommand({launcher, "--setup"}, HomeEnvironment(home, setup));
-  EXPECT_EQ(changed.exit_code, 0) << changed.output;
+  EXPECT_TRUE(LauncherEndedWith(0, changed.exit_code, changed.output, settings));
   EXPECT_EQ(TempDir::ReadFile(programs.folder.File("driver-script.log")),
             "Edit1=" + programs.Recorder("due") + "\n");
 

@@ -294,9 +294,7 @@ TEST_P(HostileFile, NeverCrashesNeverHangsLosesNothing) {
   std::cout << "the start took " << seconds << " s\n";
 
   ASSERT_FALSE(outcome.hung) << "still running after " << row.limit.count() << " s";
-  EXPECT_TRUE(outcome.EndedCleanly()) << "exit code " << outcome.exit_code << "\n"
-                                      << outcome.standard_error;
-  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_TRUE(launcher_->EndedCleanlyWith(outcome));
 
   const Snapshot after = SnapshotOf(settings_);
   EXPECT_EQ(after.kind, before.kind) << "the settings path keeps its kind";

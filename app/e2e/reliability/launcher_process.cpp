@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/e2e/launcher_environment_posix.h"
+#include "app/e2e/launcher_exit.h"
 
 extern char** environ;
 
@@ -73,6 +74,18 @@ std::string LauncherFolder::AddRecorder(const std::string& name) const {
   std::string program = File(name);
   fs::copy_file(TOLVANE_RECORDER, program);
   return program;
+}
+
+::testing::AssertionResult LauncherFolder::EndedCleanlyWith(const LaunchOutcome& outcome,
+                                                            int expected) const {
+  ::testing::AssertionResult ended = LauncherEndedWith(
+      expected, outcome.hung ? -1 : outcome.exit_code, outcome.standard_error, Settings());
+  if (ended && !outcome.EndedCleanly()) {
+    return ::testing::AssertionFailure()
+           << "the launcher ended with exit code " << expected << ", and a sanitizer's report:\n"
+           << outcome.standard_error;
+  }
+  return ended;
 }
 
 std::string LauncherFolder::DriverFile(const std::string& name) const { return driver_.File(name); }

@@ -150,9 +150,7 @@ TEST(PowerCut, AfterACleanExitNoWriteIsLost) {
     disk.Sync();
     LaunchOptions options;
     const LaunchOutcome outcome = launcher->Run(options);
-    ASSERT_TRUE(outcome.EndedCleanly() && outcome.exit_code == 0)
-        << "exit code " << outcome.exit_code << "\n"
-        << outcome.standard_error;
+    ASSERT_TRUE(launcher->EndedCleanlyWith(outcome));
     ASSERT_EQ(std::nullopt, disk.CutPowerAndMountAgain());
     const std::string after = TempDir::ReadFile(launcher->Settings());
     // The day's rotation launch started the slot's program and moved on.
