@@ -140,10 +140,9 @@ class CommandLineTest : public ::testing::Test {
   Outcome Run(const std::vector<std::string>& arguments, const char* day = kDay,
               const std::string& script = "", std::vector<std::string> extra_environment = {},
               std::vector<std::string> user_prefix = {}) {
-    std::vector<std::string> command = user_prefix;
-    if (day) command.insert(command.end(), {"faketime", day});
-    command.push_back(launcher);
+    std::vector<std::string> command = {launcher};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    command = OnDay(day, user_prefix, command);
 
     std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
     std::erase_if(environment, [](const std::string& variable) {

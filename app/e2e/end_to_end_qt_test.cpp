@@ -73,9 +73,7 @@ class LauncherProcessTest : public ::testing::Test {
   /// setpriv), with the test plugin playing `script` when given.
   Outcome Run(const char* day, const std::string& script = "",
               std::vector<std::string> user_prefix = {}, bool display = true) {
-    std::vector<std::string> command = user_prefix;
-    if (day) command.insert(command.end(), {"faketime", day});
-    command.push_back(launcher);
+    const std::vector<std::string> command = OnDay(day, user_prefix, {launcher});
 
     std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
     if (display) {

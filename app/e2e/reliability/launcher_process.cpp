@@ -91,9 +91,7 @@ std::string LauncherFolder::AddRecorder(const std::string& name) const {
 std::string LauncherFolder::DriverFile(const std::string& name) const { return driver_.File(name); }
 
 pid_t LauncherFolder::Start(const LaunchOptions& options, const StartGate* gate, int index) const {
-  std::vector<std::string> command = options.prefix;
-  if (options.day) command.insert(command.end(), {"faketime", options.day});
-  command.push_back(Launcher());
+  const std::vector<std::string> command = OnDay(options.day, options.prefix, {Launcher()});
 
   std::vector<std::string> environment = BaseEnvironment();
   for (const std::string& variable : options.environment) {
