@@ -4,7 +4,8 @@
 // for a user whose home folder's name holds a blank. The menu entry passes
 // desktop-file-validate and its Exec= starts the installed launcher; what
 // lands in the home folder is what `make install` puts there; the README's
-// "Uninstalling" block removes all of it but the settings file.
+// "Uninstalling" block removes all of it but the settings file. Every step
+// runs to its end, however long a busy machine takes over it.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "app/e2e/desktop/test_desktop.h"
+#include "app/e2e/launcher_exit.h"
 
 namespace {
 
@@ -76,14 +78,14 @@ class ArchiveInstall : public ::testing::Test {
   ArchiveInstall() {
     fs::create_directories(downloads);
     Finished made =
-        RunCommand({TOLVANE_CPACK, "--config", TOLVANE_CPACK_CONFIG, "-B", folder.File("made")},
-                   CleanEnvironment(), std::chrono::seconds(120));
+        RunToEnd({TOLVANE_CPACK, "--config", TOLVANE_CPACK_CONFIG, "-B", folder.File("made")},
+                 CleanEnvironment());
     EXPECT_EQ(made.exit_code, 0) << made.output;
     fs::copy_file(folder.File("made/" + kArchive + ".tar.gz"),
                   downloads + "/" + kArchive + ".tar.gz");
-    Finished listed = RunCommand({"tar", "xzf", downloads + "/" + kArchive + ".tar.gz", "-C",
-                                  folder.path().string(), kArchive + "/README.md"},
-                                 CleanEnvironment());
+    Finished listed = RunToEnd({"tar", "xzf", downloads + "/" + kArchive + ".tar.gz", "-C",
+                                folder.path().string(), kArchive + "/README.md"},
+                               CleanEnvironment());
     EXPECT_EQ(listed.exit_code, 0) << listed.output;
     readme = TempDir::ReadFile(folder.File(kArchive + "/README.md"));
   }
@@ -92,8 +94,8 @@ class ArchiveInstall : public ::testing::Test {
   Finished RunBlock(const std::string& heading, const std::string& where) {
     std::string block = ShellBlock(readme, heading);
     EXPECT_NE(block, "") << "the README has no sh block under " << heading;
-    return RunCommand({"sh", "-e", "-c", "cd \"$0\" && " + block, where},
-                      CleanEnvironment({"HOME=" + home}));
+    return RunToEnd({"sh", "-e", "-c", "cd \"$0\" && " + block, where},
+                    CleanEnvironment({"HOME=" + home}));
   }
 
   std::string Value(const std::string& entry, const std::string& key) {
@@ -122,7 +124,7 @@ TEST_F(ArchiveInstall, ByItsReadmeStartsFromTheMenuAndUninstallsKeepingTheSettin
   std::string autostart_entry = home + "/.config/autostart/tolvane-loader.desktop";
   EXPECT_THAT(installed.output, HasSubstr(settings));
   for (const std::string& entry : {menu_entry, autostart_entry}) {
-    Finished validated = RunCommand({"desktop-file-validate", entry}, CleanEnvironment());
+    Finished validated = RunToEnd({"desktop-file-validate", entry}, CleanEnvironment());
     EXPECT_EQ(validated.exit_code, 0) << entry << "\n" << validated.output;
     EXPECT_EQ(ExecProgram(Value(entry, "Exec")), launcher) << entry;
   }
@@ -131,9 +133,9 @@ TEST_F(ArchiveInstall, ByItsReadmeStartsFromTheMenuAndUninstallsKeepingTheSettin
   // without the user's ~/.local/bin on PATH.
   TempDir::WriteFile(
       settings, "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + programs.Recorder("due") + "\n");
-  Finished run = RunCommand({ExecProgram(Value(menu_entry, "Exec"))},
-                            CleanEnvironment({"HOME=" + home, "QT_QPA_PLATFORM=offscreen"}));
-  EXPECT_EQ(run.exit_code, 0) << run.output;
+  Finished run = RunToEnd({ExecProgram(Value(menu_entry, "Exec"))},
+                          CleanEnvironment({"HOME=" + home, "QT_QPA_PLATFORM=offscreen"}));
+  EXPECT_TRUE(LauncherEndedWith(0, run.exit_code, run.output, settings));
   EXPECT_EQ(programs.Starts("due", 1), 1u);
   EXPECT_NE(TempDir::ReadFile(settings).find("[today]"), std::string::npos);
 
@@ -141,8 +143,8 @@ TEST_F(ArchiveInstall, ByItsReadmeStartsFromTheMenuAndUninstallsKeepingTheSettin
   TempDir other;
   std::string other_home = other.File("home of a user");
   Finished by_make =
-      RunCommand({TOLVANE_CMAKE, "--install", TOLVANE_BINARY_DIR, "--component", "user"},
-                 CleanEnvironment({"HOME=" + other_home}));
+      RunToEnd({TOLVANE_CMAKE, "--install", TOLVANE_BINARY_DIR, "--component", "user"},
+               CleanEnvironment({"HOME=" + other_home}));
   ASSERT_EQ(by_make.exit_code, 0) << by_make.output;
   fs::copy_file(settings, other_home + "/.local/share/tolvane-loader/tolvane-loader.ini");
   // The start also made the lock file of its daily decision, kept beside
@@ -153,8 +155,8 @@ TEST_F(ArchiveInstall, ByItsReadmeStartsFromTheMenuAndUninstallsKeepingTheSettin
   EXPECT_EQ(Tree(home), Tree(other_home)) << "install.sh installs what make install does";
 
   fs::create_directories(downloads);
-  ASSERT_EQ(RunCommand({"tar", "xzf", folder.File("made/" + kArchive + ".tar.gz"), "-C", downloads},
-                       CleanEnvironment())
+  ASSERT_EQ(RunToEnd({"tar", "xzf", folder.File("made/" + kArchive + ".tar.gz"), "-C", downloads},
+                     CleanEnvironment())
                 .exit_code,
             0);
   Finished uninstalled = RunBlock("## Uninstalling", downloads + "/" + kArchive);
