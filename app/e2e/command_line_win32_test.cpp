@@ -14,12 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/e2e/built_programs.h"
-#include "app/e2e/launcher_exit.h"
+#include "app/e2e/launcher_start_win32.h"
 #include "app/e2e/status_json.h"
-#include "app/e2e/wait_until_win32.h"
-#include "settings/testing/temp_dir.h"
-#include "toolkit/win32/form_window.h"
 
 namespace {
 
@@ -43,35 +39,15 @@ struct Answered {
   std::string output;
 };
 
-class CommandLineStart : public ::testing::Test {
+class CommandLineStart : public LauncherUnderWine {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CopyFileA(LoaderExecutablePath().c_str(), loader_.c_str(), FALSE));
+    LauncherUnderWine::SetUp();
     for (const std::string& recorder : recorders_) {
       ASSERT_TRUE(CopyFileA(LaunchRecorderPath().c_str(), recorder.c_str(), FALSE));
     }
   }
-  void TearDown() override { End(); }
 
-  void End() {
-    if (process_.hProcess == nullptr) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_.hProcess, 99);
-    }
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
-  }
-
-  void WriteSetting(const char* section, const char* key, const std::string& value) {
-    ASSERT_TRUE(WritePrivateProfileStringA(section, key, value.c_str(), settings_.c_str()));
-  }
-  std::string Setting(const char* section, const char* key) {
-    char buffer[2048];
-    DWORD length = GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer,
-                                            settings_.c_str());
-    return std::string(buffer, length);
-  }
   // Three programs set up, slot `next` due.
   void SetUpThree(int next) {
     WriteSetting("First", "First", "No");
@@ -82,30 +58,9 @@ class CommandLineStart : public ::testing::Test {
     WriteSetting("Next", "Program", std::to_string(next));
   }
 
-  /// Starts the launcher with `arguments`, as a shortcut would; with
-  /// `no_output`, with no standard handles at all.
-  void Start(const std::string& arguments, bool no_output = false) {
-    End();
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    if (no_output) startup.dwFlags = STARTF_USESTDHANDLES;
-    std::string command_line = "\"" + loader_ + "\" " + arguments;
-    ASSERT_TRUE(CreateProcessA(loader_.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, folder_.path().string().c_str(), &startup, &process_));
-  }
-  std::optional<DWORD> ExitCode() {
-    if (WaitForSingleObject(process_.hProcess, kPatience) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
-  }
-
-  /// Whether the launcher ended by itself with `expected`; if not, says
-  /// why. Started as from a shortcut, it has no standard error.
-  ::testing::AssertionResult Ended(DWORD expected = 0) {
-    return LauncherEndedWith(expected, ExitCode(), std::nullopt, settings_);
-  }
-  /// The same for a run for its output, whose standard error is in it.
+  using LauncherUnderWine::Ended;
+  /// Whether a run for its output ended with `expected`; if not, says why,
+  /// with its standard error, which is in the output.
   ::testing::AssertionResult Ended(const Answered& run, DWORD expected = 0) {
     return LauncherEndedWith(expected, run.exit_code, run.output, settings_);
   }
@@ -142,29 +97,6 @@ class CommandLineStart : public ::testing::Test {
     return run;
   }
 
-  HWND NewUserWindow() {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      found = FindWindowA(FormWindow::kClassName, "New User");
-      return found != nullptr && IsWindowVisible(found);
-    });
-    return found;
-  }
-  /// The control of the New User window at client point (x, y).
-  HWND Control(HWND new_user, int x, int y) { return ChildWindowFromPoint(new_user, POINT{x, y}); }
-  void Click(HWND new_user, int x, int y) {
-    HWND button = Control(new_user, x, y);
-    ASSERT_NE(button, new_user);
-    PostMessageA(button, BM_CLICK, 0, 0);
-  }
-  void ClickOk(HWND new_user) { Click(new_user, 10, 186); }
-  void ClickCancel(HWND new_user) { Click(new_user, 178, 186); }
-  void AnswerClosingMessage() {
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane loader")); }));
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  }
-
   /// The recorders started since the last call, in order, once the starts
   /// that are on their way have come.
   std::vector<std::string> Launched() {
@@ -191,12 +123,8 @@ class CommandLineStart : public ::testing::Test {
     });
   }
 
-  TempDir folder_;
-  std::string loader_ = folder_.File("tolvane-loader.exe");
-  std::string settings_ = folder_.File("tolvane-loader.ini");
   std::vector<std::string> recorders_ = {folder_.File("first.exe"), folder_.File("second.exe"),
                                          folder_.File("third.exe")};
-  PROCESS_INFORMATION process_{};
   size_t seen_ = 0;
 };
 
@@ -334,7 +262,7 @@ TEST_F(CommandLineStart, VersionAnswersOnStandardOutput) {
 
 TEST_F(CommandLineStart, WithoutAConsoleOrOutputTheAnswerIsAMessageBox) {
   FreeConsole();  // this case runs in a process of its own
-  Start("--version", true);
+  Start("--version", STARTF_USESTDHANDLES);
   HWND box = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane Loader")); }));
   EXPECT_EQ(ControlText(GetDlgItem(box, 0xFFFF)), "tolvane-loader " TOLVANE_EXPECTED_VERSION "\n");
