@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "app/e2e/desktop/test_desktop.h"
-#include "app/e2e/launcher_exit.h"
+#include "app/e2e/desktop/user_install.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
   return tree;
 }
 
-class ArchiveInstall : public ::testing::Test {
+class ArchiveInstall : public UserInstallTest<::testing::Test> {
  protected:
   ArchiveInstall() {
     fs::create_directories(downloads);
@@ -98,17 +98,6 @@ class ArchiveInstall : public ::testing::Test {
                     CleanEnvironment({"HOME=" + home}));
   }
 
-  std::string Value(const std::string& entry, const std::string& key) {
-    std::string text = TempDir::ReadFile(entry);
-    size_t start = text.find("\n" + key + "=");
-    if (start == std::string::npos) return "<missing>";
-    start += key.size() + 2;
-    return text.substr(start, text.find('\n', start) - start);
-  }
-
-  LauncherCopy programs;  // holds the recorder to launch
-  TempDir folder;
-  std::string home = folder.File("home of a user");
   std::string downloads = home + "/Downloads";
   std::string readme;
 };
@@ -124,27 +113,19 @@ TEST_F(ArchiveInstall, ByItsReadmeStartsFromTheMenuAndUninstallsKeepingTheSettin
   std::string autostart_entry = home + "/.config/autostart/tolvane-loader.desktop";
   EXPECT_THAT(installed.output, HasSubstr(settings));
   for (const std::string& entry : {menu_entry, autostart_entry}) {
-    Finished validated = RunToEnd({"desktop-file-validate", entry}, CleanEnvironment());
-    EXPECT_EQ(validated.exit_code, 0) << entry << "\n" << validated.output;
-    EXPECT_EQ(ExecProgram(Value(entry, "Exec")), launcher) << entry;
+    EXPECT_TRUE(ValidEntry(entry));
+    EXPECT_EQ(ExecProgram(EntryFileValue(entry, "Exec")), launcher) << entry;
   }
 
   // The menu entry's program, started as a menu starts it: from anywhere,
   // without the user's ~/.local/bin on PATH.
-  TempDir::WriteFile(
-      settings, "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + programs.Recorder("due") + "\n");
-  Finished run = RunToEnd({ExecProgram(Value(menu_entry, "Exec"))},
-                          CleanEnvironment({"HOME=" + home, "QT_QPA_PLATFORM=offscreen"}));
-  EXPECT_TRUE(LauncherEndedWith(0, run.exit_code, run.output, settings));
-  EXPECT_EQ(programs.Starts("due", 1), 1u);
-  EXPECT_NE(TempDir::ReadFile(settings).find("[today]"), std::string::npos);
+  StartsTheDueProgram({ExecProgram(EntryFileValue(menu_entry, "Exec"))},
+                      CleanEnvironment({"HOME=" + home, "QT_QPA_PLATFORM=offscreen"}), settings);
 
   // What `make install` puts into a home folder of its own.
   TempDir other;
   std::string other_home = other.File("home of a user");
-  Finished by_make =
-      RunToEnd({TOLVANE_CMAKE, "--install", TOLVANE_BINARY_DIR, "--component", "user"},
-               CleanEnvironment({"HOME=" + other_home}));
+  Finished by_make = InstallInto(other_home, {"HOME=" + other_home});
   ASSERT_EQ(by_make.exit_code, 0) << by_make.output;
   fs::copy_file(settings, other_home + "/.local/share/tolvane-loader/tolvane-loader.ini");
   // The start also made the lock file of its daily decision, kept beside
