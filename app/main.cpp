@@ -39,6 +39,17 @@ void CommitSettings(const SettingsAccess& settings) {
   settings.context.store.Flush(settings.path());
 }
 
+// The settings of this process: the user's date format, read once, and
+// what a settings object needs besides the file's path.
+struct SystemSettings {
+  SystemSettings() = default;
+  SystemSettings(const SystemSettings&) = delete;
+  SystemSettings& operator=(const SystemSettings&) = delete;
+
+  const DateFormatSettings date_format = LoadDateFormatSettings();
+  const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
+};
+
 // The options that answer with text need no window, nor a display.
 bool AnswersWithText(LauncherMode mode) {
   return mode == LauncherMode::kHelp || mode == LauncherMode::kVersion ||
@@ -48,12 +59,11 @@ bool AnswersWithText(LauncherMode mode) {
 void AnswerWithText(LauncherMode mode) {
   if (mode == LauncherMode::kHelp) return ShowToUser(HelpText(), kTitle);
   if (mode == LauncherMode::kVersion) return ShowToUser(VersionText(), kTitle);
-  const DateFormatSettings date_format = LoadDateFormatSettings();
-  const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
+  const SystemSettings system;
   const std::string path = SettingsFilePath();
-  const RotationStatus status = ReadRotationStatus(path, context);
-  ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, date_format)
-                                           : StatusJson(status, path, date_format),
+  const RotationStatus status = ReadRotationStatus(path, system.context);
+  ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, system.date_format)
+                                           : StatusJson(status, path, system.date_format),
              kTitle);
 }
 
@@ -75,9 +85,8 @@ int main(int argc, char** argv) {
   }
 
   // The user's date format, read once before any window.
-  const DateFormatSettings date_format = LoadDateFormatSettings();
-  const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
-  const SettingsAccess settings{SettingsFilePath, context};
+  const SystemSettings system;
+  const SettingsAccess settings{SettingsFilePath, system.context};
   const std::unique_ptr<DecisionGuard> decision_guard = SystemDecisionGuard();
 
   {
