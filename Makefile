@@ -2,8 +2,9 @@
 # builds the launcher alone, in a tree of its own without tests
 # (build/launcher). Each test target is a CMake workflow preset
 # (CMakePresets.json): configure, build and test one tree; `make test` also
-# runs the format check, so that it runs what CI runs. `make bench` measures starts (bench/README.md), and is never
-# part of `make test`; `make long` runs the long reliability proofs.
+# runs the format check, so that it runs all that CI runs. `make bench`
+# measures starts (bench/README.md), and is never part of `make test`;
+# `make long` runs the long reliability proofs.
 .PHONY: all deps deps-run run test test-linux test-sanitize test-windows test-fuzz build-launcher \
         build-linux build-windows \
         build-fuzz check-format bench fuzz long-kills long-launchers long clean
