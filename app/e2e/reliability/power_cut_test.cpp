@@ -149,6 +149,9 @@ TEST(PowerCut, AfterACleanExitNoWriteIsLost) {
                        set_up + "\n[Next]\nProgram=" + std::to_string(slot) + "\n");
     disk.Sync();
     LaunchOptions options;
+    // The start's syncs on the loop device wait for the disk, which a busy
+    // machine keeps busy: a bound reached only when the start has hung.
+    options.limit = std::chrono::seconds(120);
     const LaunchOutcome outcome = launcher->Run(options);
     ASSERT_TRUE(launcher->EndedCleanlyWith(outcome));
     ASSERT_EQ(std::nullopt, disk.CutPowerAndMountAgain());
