@@ -1,11 +1,15 @@
-# The two commands of the README: `make run` and `make test`. Each test
-# target is a CMake workflow preset (CMakePresets.json): configure, build and
-# test one tree. `make bench` measures starts (bench/README.md), and is never
-# part of `make test`; `make long` runs the long reliability proofs.
-.PHONY: all deps deps-run run test test-linux test-sanitize test-windows test-fuzz build-linux build-windows \
+# The two commands of the README: `make run` and `make test`. `make run`
+# builds the launcher alone, in a tree of its own without tests
+# (build/launcher). Each test target is a CMake workflow preset
+# (CMakePresets.json): configure, build and test one tree; `make test` also
+# runs the format check, so that it runs all that CI runs. `make bench`
+# measures starts (bench/README.md), and is never part of `make test`;
+# `make long` runs the long reliability proofs.
+.PHONY: all deps deps-run run test test-linux test-sanitize test-windows test-fuzz build-launcher \
+        build-linux build-windows \
         build-fuzz check-format bench fuzz long-kills long-launchers long clean
 
-all: build-linux
+all: build-launcher
 
 # Two sets of Debian packages (scripts/install-deps.sh): building and
 # running the launcher (deps-run), and what the tests, benchmarks and the
@@ -16,7 +20,12 @@ deps-run:
 deps:
 	@scripts/install-deps.sh test
 
-build-linux: deps-run
+build-launcher: deps-run
+	cmake --preset launcher
+	cmake --build --preset launcher
+
+# The Linux tree with its tests, built without running them.
+build-linux: deps
 	cmake --preset linux
 	cmake --build --preset linux
 
@@ -24,10 +33,10 @@ build-windows: deps
 	cmake --preset windows
 	cmake --build --preset windows
 
-run: build-linux
-	@scripts/run-launcher.sh build/linux
+run: build-launcher
+	@scripts/run-launcher.sh build/launcher
 
-test: test-linux test-sanitize test-windows test-fuzz
+test: check-format test-linux test-sanitize test-windows test-fuzz
 
 test-linux: deps
 	cmake --workflow --preset linux
@@ -97,12 +106,12 @@ clean:
 # Installing for the current user and the release archives (cmake/Install.cmake).
 .PHONY: install uninstall package
 
-install: build-linux
-	cmake --install build/linux --component user
+install: build-launcher
+	cmake --install build/launcher --component user
 
 uninstall:
 	@cmake -DTOLVANE_ACTION=uninstall -P cmake/UserInstall.cmake
 
-package: build-linux build-windows
-	cd build/linux && cpack
+package: build-launcher build-windows
+	cd build/launcher && cpack
 	cd build/windows && cpack

@@ -42,6 +42,19 @@ void CommitSettings(const SettingsAccess& settings) {
   settings.context.store.Flush(settings.path());
 }
 
+// The settings of this process: the user's date format, read once, and
+// what a settings object needs besides the file's path, on `store` (the
+// system's, or its reader that never writes).
+struct SystemSettings {
+  explicit SystemSettings(ProfileStore& store = SystemProfileStore()) : store(store) {}
+  SystemSettings(const SystemSettings&) = delete;
+  SystemSettings& operator=(const SystemSettings&) = delete;
+
+  ProfileStore& store;
+  const DateFormatSettings date_format = LoadDateFormatSettings();
+  const SettingsContext context{store, date_format, SystemClock()};
+};
+
 // The options that answer with text need no window, nor a display.
 bool AnswersWithText(LauncherMode mode) {
   return mode != LauncherMode::kStart && mode != LauncherMode::kSetup;
@@ -76,12 +89,11 @@ int AnswerWithText(LauncherMode mode, const std::string& usage_error) {
     }
     return 0;
   }
-  const DateFormatSettings date_format = LoadDateFormatSettings();
-  const SettingsContext context{SystemProfileReader(), date_format, SystemClock()};
+  const SystemSettings system(SystemProfileReader());
   const std::string path = SettingsFilePath();
   const RotationStatus status =
-      ShownStatus(ReadRotationStatus(path, context, WhyLaunchCannotStart));
-  const DateFormatSettings shown_format = ShownDateFormat(date_format);
+      ShownStatus(ReadRotationStatus(path, system.context, WhyLaunchCannotStart));
+  const DateFormatSettings shown_format = ShownDateFormat(system.date_format);
   const AutostartState login_start = ReadAutostartState(*SystemAutostartPlace());
   ShowToUser(mode == LauncherMode::kStatus ? StatusText(status, path, shown_format, login_start)
                                            : StatusJson(status, path, shown_format, login_start),
@@ -106,9 +118,8 @@ int main(int argc, char** argv) {
   }
 
   // The user's date format, read once before any window.
-  const DateFormatSettings date_format = LoadDateFormatSettings();
-  const SettingsContext context{SystemProfileStore(), date_format, SystemClock()};
-  const SettingsAccess settings{SettingsFilePath, context};
+  const SystemSettings system;
+  const SettingsAccess settings{SettingsFilePath, system.context};
   const std::unique_ptr<DecisionGuard> decision_guard = SystemDecisionGuard();
 
   {

@@ -1,6 +1,6 @@
 # Installing and packaging.
 #
-# Linux, for the current user (`make install`, or `cmake --install build/linux
+# Linux, for the current user (`make install`, or `cmake --install build/launcher
 # --component user`): cmake/UserInstall.cmake places the launcher, its
 # command, menu entry, icon and autostart entry by the XDG base directory
 # variables of the moment; `make uninstall` runs it again to remove them.

@@ -37,6 +37,7 @@
 #include "fuzz/property.h"
 #include "settings/ini_file_posix.h"
 #include "settings/profile_store.h"
+#include "settings/testing/folder_contents.h"
 
 namespace {
 
@@ -63,14 +64,6 @@ const fs::path& Folder() {
 std::string Bytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Entries() {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Folder())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 bool StartsWithUtf16Mark(std::string_view text) {
@@ -143,7 +136,7 @@ class Case {
     std::set<std::string> expected;
     if (exists_) expected.insert("fuzz.ini");
     if (linked_) expected.insert("link.ini");
-    Require(Entries() == expected, "the folder holds the file and nothing else");
+    Require(Entries(Folder()) == expected, "the folder holds the file and nothing else");
     if (exists_) {
       struct stat status {};
       Require(::stat(file_.c_str(), &status) == 0 && (status.st_mode & 07777) == mode_,

@@ -25,6 +25,7 @@
 #include "settings/profile_store.h"
 #include "settings/replacement_file_posix.h"
 #include "settings/testing/disk_observer_posix.h"
+#include "settings/testing/folder_contents.h"
 #include "settings/testing/temp_dir.h"
 #include "settings/testing/unprivileged_posix.h"
 
@@ -47,16 +48,6 @@ std::string MakeSettingsText(char fill) {
   text += "[Big]\nvalue=" + std::string(kBigValue, fill) + "\n";
   for (int i = 0; i < 20000; ++i) text += "k" + std::to_string(i) + "=v\n";
   return text + "[today]\nprogram=/usr/bin/true\n";
-}
-
-// The file's bytes, read in large blocks: in a build without optimisation a
-// byte-wise read of megabytes would take longer than the kills.
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  char block[1 << 16];
-  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, in.gcount());
-  return bytes;
 }
 
 const std::string& SettingsText(char fill) {

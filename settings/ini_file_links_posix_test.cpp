@@ -22,20 +22,13 @@
 #include "settings/ini_text.h"
 #include "settings/testing/disk_observer_posix.h"
 #include "settings/testing/file_attributes_posix.h"
+#include "settings/testing/folder_contents.h"
 #include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 struct stat StatusOf(const std::string& path) {
   struct stat status {};

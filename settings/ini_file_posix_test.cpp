@@ -27,6 +27,7 @@
 #include "settings/settings_file.h"
 #include "settings/testing/deep_folder_posix.h"
 #include "settings/testing/disk_observer_posix.h"
+#include "settings/testing/folder_contents.h"
 #include "settings/testing/lock_holder_posix.h"
 #include "settings/testing/temp_dir.h"
 #include "settings/testing/unprivileged_posix.h"
@@ -45,14 +46,6 @@ std::string ReadValue(const std::string& path, const std::string& section, const
 bool Write(const std::string& path, const std::string& section, const std::string& key,
            const std::string& value) {
   return SystemProfileStore().Write(path, section, key, value);
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 mode_t ModeOf(const std::string& path) {

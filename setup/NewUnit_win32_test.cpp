@@ -14,6 +14,7 @@
 
 #include "settings/date_format.h"
 #include "settings/profile_store.h"
+#include "settings/testing/profile_file_win32.h"
 #include "settings/testing/temp_dir.h"
 #include "setup/NewUnit.h"
 #include "toolkit/application.h"
@@ -26,13 +27,6 @@ namespace {
 
 constexpr const char* kClosingText =
     "You must now restart Quillfen Tolvane program loader.  This will start tommorow";
-
-std::string ReadProfile(const std::string& path, const char* section, const char* key) {
-  char buffer[2048];
-  DWORD length =
-      GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer, path.c_str());
-  return std::string(buffer, length);
-}
 
 bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -643,11 +637,11 @@ TEST_F(NewUserWindow, EnterInAnEditBoxConfirmsWritesTheSettingsAndEndsAfterTheCl
   EXPECT_TRUE(box.has_cancel);
   EXPECT_EQ(box.icon, nullptr);
 
-  EXPECT_EQ(ReadProfile(settings_path_, "First", "First"), "No");
-  EXPECT_EQ(ReadProfile(settings_path_, "Next", "Program"), "0");
-  EXPECT_EQ(ReadProfile(settings_path_, "Programs", "Total"), "4");
+  EXPECT_EQ(ProfileValue(settings_path_, "First", "First"), "No");
+  EXPECT_EQ(ProfileValue(settings_path_, "Next", "Program"), "0");
+  EXPECT_EQ(ProfileValue(settings_path_, "Programs", "Total"), "4");
   for (int slot = 0; slot < 5; ++slot) {
-    EXPECT_EQ(ReadProfile(settings_path_, "Programs", std::to_string(slot).c_str()),
+    EXPECT_EQ(ProfileValue(settings_path_, "Programs", std::to_string(slot).c_str()),
               "Program " + std::to_string(slot + 1));
   }
   EXPECT_TRUE(IsWindowVisible(window_));  // until the application ends
@@ -666,11 +660,11 @@ TEST_F(NewUserWindow, SpaceOnOkWritesOnlyTheSlotsOfTheCount) {
   EXPECT_TRUE(Press(VK_SPACE));
 
   EXPECT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(ReadProfile(settings_path_, "Programs", "Total"), "2");
-  EXPECT_EQ(ReadProfile(settings_path_, "Programs", "0"), "notepad.exe");
-  EXPECT_EQ(ReadProfile(settings_path_, "Programs", "1"), "Program 2");
-  EXPECT_EQ(ReadProfile(settings_path_, "Programs", "2"), "Program 3");
-  EXPECT_EQ(ReadProfile(settings_path_, "Programs", "3"), "<missing>");
+  EXPECT_EQ(ProfileValue(settings_path_, "Programs", "Total"), "2");
+  EXPECT_EQ(ProfileValue(settings_path_, "Programs", "0"), "notepad.exe");
+  EXPECT_EQ(ProfileValue(settings_path_, "Programs", "1"), "Program 2");
+  EXPECT_EQ(ProfileValue(settings_path_, "Programs", "2"), "Program 3");
+  EXPECT_EQ(ProfileValue(settings_path_, "Programs", "3"), "<missing>");
 }
 
 TEST_F(NewUserWindow, EscInAnEditBoxOrClickingCancelEndsWithNothingWritten) {

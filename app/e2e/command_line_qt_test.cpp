@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/e2e/launcher_environment_posix.h"
+#include "app/e2e/launcher_exit.h"
 #include "app/e2e/settings_text.h"
 #include "app/e2e/status_json.h"
 #include "settings/file_folder_posix.h"
@@ -147,10 +148,9 @@ class CommandLineTest : public ::testing::Test {
   Outcome Run(const std::vector<std::string>& arguments, const char* day = kDay,
               const std::string& script = "", std::vector<std::string> extra_environment = {},
               std::vector<std::string> user_prefix = {}) {
-    std::vector<std::string> command = user_prefix;
-    if (day) command.insert(command.end(), {"faketime", day});
-    command.push_back(launcher);
+    std::vector<std::string> command = {launcher};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    command = OnDay(day, user_prefix, command);
 
     std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
     std::erase_if(environment, [](const std::string& variable) {
@@ -212,6 +212,10 @@ class CommandLineTest : public ::testing::Test {
   }
 
   std::string DriverLog() { return TempDir::ReadFile(script_file + ".log"); }
+  /// Whether a run ended with `expected`; if not, says why.
+  ::testing::AssertionResult Ended(const Outcome& outcome, int expected = 0) const {
+    return LauncherEndedWith(expected, outcome.exit_code, outcome.errors, settings);
+  }
 
   TempDir folder;
   std::string launcher = folder.File("tolvane-loader");
@@ -271,7 +275,7 @@ class StatusForecast : public CommandLineTest, public ::testing::WithParamInterf
     bool had_file = fs::exists(settings);
     std::string before = had_file ? SettingsText() : "";
     Outcome status = Run({"--status", "--json"}, day);
-    EXPECT_EQ(status.exit_code, 0) << status.errors;
+    EXPECT_TRUE(Ended(status));
     EXPECT_EQ(fs::exists(settings), had_file) << "--status creates no file";
     if (had_file) {
       EXPECT_TRUE(SettingsText() == before) << "--status writes nothing";
@@ -295,10 +299,10 @@ TEST_P(StatusForecast, TheNextStartsLaunchWhatStatusForecasts) {
   ASSERT_TRUE(next_start && next_day) << forecast;
 
   // Every launch listed starts something: the empty text is not listed.
-  ASSERT_EQ(Start(kDay).exit_code, 0);
+  ASSERT_TRUE(Ended(Start(kDay)));
   EXPECT_EQ(StartsSince(seen), *next_start) << GetParam().name << "\n" << forecast;
 
-  ASSERT_EQ(Start(kNextDay).exit_code, 0);
+  ASSERT_TRUE(Ended(Start(kNextDay)));
   EXPECT_EQ(StartsSince(seen), *next_day) << GetParam().name << "\n" << forecast;
 }
 
@@ -308,7 +312,7 @@ TEST_F(CommandLineTest, StatusAsTextNamesTheProgramsTheDateAndTheNextStarts) {
   WriteSettings("[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=2\nDate=" + kTomorrow +
                 "\n[today]\nprogram=" + second + "\n");
   Outcome status = Run({"--status"});
-  EXPECT_EQ(status.exit_code, 0);
+  EXPECT_TRUE(Ended(status));
   EXPECT_EQ(LaunchersOwnLines(status.errors), "");
   EXPECT_THAT(status.output, HasSubstr("  3. \"" + third + "\"  <- next in rotation\n"));
   EXPECT_THAT(status.output, HasSubstr("Today's program: \"" + second + "\"\n"));
@@ -320,7 +324,7 @@ TEST_F(CommandLineTest, StatusAsTextNamesTheProgramsTheDateAndTheNextStarts) {
 
   fs::remove(settings);
   Outcome none = Run({"--status"}, nullptr);
-  EXPECT_EQ(none.exit_code, 0) << "no display and no file: still an answer";
+  EXPECT_TRUE(Ended(none)) << "no display and no file: still an answer";
   EXPECT_THAT(none.output, HasSubstr("Setup is still due"));
   EXPECT_FALSE(fs::exists(settings));
 }
@@ -495,14 +499,14 @@ TEST_F(CommandLineTest, ADeepLauncherStartedByARelativePathKeepsItsSettingsBesid
 
 TEST_F(CommandLineTest, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {
   WriteSettings("[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=0\n");
-  ASSERT_EQ(Run({}).exit_code, 0);  // today's launch: slot 0
+  ASSERT_TRUE(Ended(Run({})));  // today's launch: slot 0
   ASSERT_TRUE(Started(first, 1));
   const std::string date = Setting("Next", "Date");
 
   Outcome setup = Run({"--setup"}, kDay,
                       "wait frmNewUser\ntext Edit1\ntext Edit2\ntext Edit3\ntext Edit4\n"
                       "text SpinEdit1\nclick BitBtn1\nbox\n");
-  ASSERT_EQ(setup.exit_code, 0) << setup.errors;
+  ASSERT_TRUE(Ended(setup));
   EXPECT_EQ(DriverLog(), "Edit1=" + first + "\nEdit2=" + second + "\nEdit3=" + third +
                              "\nEdit4=Program 4 (disabled)\nSpinEdit1=3\n"
                              "Tolvane loader|You must now restart Quillfen Tolvane program "
@@ -514,9 +518,9 @@ TEST_F(CommandLineTest, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunch
   EXPECT_EQ(Setting("Next", "Program"), "0") << "the rotation starts again at the first";
   EXPECT_EQ(Setting("Next", "Date"), date) << "the next launch date stays";
 
-  ASSERT_EQ(Run({}).exit_code, 0);
+  ASSERT_TRUE(Ended(Run({})));
   EXPECT_TRUE(Started(first, 2)) << "a start later that day repeats today's program";
-  ASSERT_EQ(Run({}, kNextDay).exit_code, 0);
+  ASSERT_TRUE(Ended(Run({}, kNextDay)));
   EXPECT_TRUE(Started(first, 3)) << "the next day starts the first program";
 }
 
@@ -543,7 +547,7 @@ TEST_F(CommandLineTest, SetupBringsBackAllFiveSavedProgramsAndOkKeepsEachOne) {
 TEST_F(CommandLineTest, SetupWithNothingSavedShowsTheWindowsOwnTextsAndCancelWritesNothing) {
   Outcome setup = Run({"--setup"}, kDay,
                       "wait frmNewUser\ntext Edit1\ntext Edit5\ntext SpinEdit1\nkey Escape\n");
-  ASSERT_EQ(setup.exit_code, 0) << setup.errors;
+  ASSERT_TRUE(Ended(setup));
   EXPECT_EQ(DriverLog(), "Edit1=Program 1\nEdit5=Program 5\nSpinEdit1=5\n");
   EXPECT_FALSE(fs::exists(settings)) << "no decision ran, nothing was written";
 
@@ -551,7 +555,7 @@ TEST_F(CommandLineTest, SetupWithNothingSavedShowsTheWindowsOwnTextsAndCancelWri
   const std::string before = SettingsText();
   for (const char* script :
        {"wait frmNewUser\nclick BitBtn2\n", "wait frmNewUser\nclose frmNewUser\n"}) {
-    ASSERT_EQ(Run({"--setup"}, kDay, script).exit_code, 0);
+    ASSERT_TRUE(Ended(Run({"--setup"}, kDay, script)));
     EXPECT_TRUE(SettingsText() == before) << script;
   }
 }
@@ -563,7 +567,7 @@ TEST_F(CommandLineTest, SetupInAFolderThatCannotBeWrittenShowsTheErrorAndWritesN
   const std::string before = SettingsText();
   Outcome setup = Run({"--setup"}, kDay, "wait frmNewUser\nclick BitBtn1\nbox\nclick BitBtn2\n", {},
                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-  ASSERT_EQ(setup.exit_code, 0) << setup.errors;
+  ASSERT_TRUE(Ended(setup));
   EXPECT_EQ(DriverLog(), "Tolvane Loader|Unable to write to " + settings + ".|1\n");
   EXPECT_TRUE(SettingsText() == before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 8)
@@ -574,10 +578,10 @@ TEST_F(CommandLineTest, SetupInAFolderThatCannotBeWrittenShowsTheErrorAndWritesN
 
 TEST_F(CommandLineTest, VersionAndHelpAnswerWithoutADisplayAndTouchNothing) {
   Outcome version = Run({"--version"}, nullptr);
-  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(Ended(version));
   EXPECT_EQ(version.output, "tolvane-loader " TOLVANE_EXPECTED_VERSION "\n");
   Outcome help = Run({"--help"}, nullptr);
-  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(Ended(help));
   EXPECT_THAT(help.output, HasSubstr("--setup"));
   EXPECT_THAT(help.output, HasSubstr("--status --json"));
   EXPECT_FALSE(fs::exists(settings));
@@ -586,7 +590,7 @@ TEST_F(CommandLineTest, VersionAndHelpAnswerWithoutADisplayAndTouchNothing) {
 TEST_F(CommandLineTest, AnUnknownArgumentStartsAsWithout) {
   WriteSettings("[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=1\n");
   Outcome start = Run({"--minimized", "-x", "/autostart"});
-  ASSERT_EQ(start.exit_code, 0);
+  ASSERT_TRUE(Ended(start));
   EXPECT_EQ(start.output, "");
   EXPECT_TRUE(Started(second, 1));
   EXPECT_EQ(Setting("Next", "Program"), "2");
@@ -661,7 +665,7 @@ TEST_F(LaunchNoticeTest, AMissingProgramIsToldOnStandardErrorAndToTheNotificatio
   WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=1\n0=" + missing + "\n1=" + first + "\n");
 
   Outcome start = Run({}, kDay, "", {address_});
-  EXPECT_EQ(start.exit_code, 0);
+  EXPECT_TRUE(Ended(start));
   EXPECT_EQ(LaunchersOwnLines(start.errors),
             "tolvane-loader: cannot start \"" + missing +
                 "\": no such file; to change your programs, run tolvane-loader "
@@ -675,7 +679,7 @@ TEST_F(LaunchNoticeTest, AMissingProgramIsToldOnStandardErrorAndToTheNotificatio
   EXPECT_EQ(Setting("today", "program"), missing);
 
   // A program that starts is no news.
-  ASSERT_EQ(Run({}, kNextDay, "", {address_}).exit_code, 0);
+  ASSERT_TRUE(Ended(Run({}, kNextDay, "", {address_})));
   EXPECT_TRUE(Started(first, 1));
   EXPECT_EQ(LaunchersOwnLines(TempDir::ReadFile(folder.File("stderr.txt"))), "");
   EXPECT_EQ(Lines(TempDir::ReadFile(notifications)).size(), 2u);
@@ -795,7 +799,7 @@ TEST_F(LaunchNoticeTest, AServiceThatIsOnlyActivatableIsNotStartedForTheNotice) 
 TEST_F(LaunchNoticeTest, WithoutASessionBusTheLineStillComesAndTheStartEndsAsBefore) {
   WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + folder.File("gone/mail") + "\n");
   Outcome start = Run({});
-  EXPECT_EQ(start.exit_code, 0);
+  EXPECT_TRUE(Ended(start));
   std::string own = LaunchersOwnLines(start.errors);
   EXPECT_THAT(own, StartsWith("tolvane-loader: cannot start \""));
   EXPECT_EQ(std::count(own.begin(), own.end(), '\n'), 1);

@@ -20,11 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/e2e/built_programs.h"
+#include "app/e2e/launcher_start_win32.h"
 #include "app/e2e/status_json.h"
-#include "app/e2e/wait_until_win32.h"
-#include "settings/testing/temp_dir.h"
-#include "toolkit/win32/form_window.h"
 
 namespace {
 
@@ -48,35 +45,15 @@ struct Answered {
   std::string output;
 };
 
-class CommandLineStart : public ::testing::Test {
+class CommandLineStart : public LauncherUnderWine {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CopyFileA(LoaderExecutablePath().c_str(), loader_.c_str(), FALSE));
+    LauncherUnderWine::SetUp();
     for (const std::string& recorder : recorders_) {
       ASSERT_TRUE(CopyFileA(LaunchRecorderPath().c_str(), recorder.c_str(), FALSE));
     }
   }
-  void TearDown() override { End(); }
 
-  void End() {
-    if (process_.hProcess == nullptr) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_.hProcess, 99);
-    }
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
-  }
-
-  void WriteSetting(const char* section, const char* key, const std::string& value) {
-    ASSERT_TRUE(WritePrivateProfileStringA(section, key, value.c_str(), settings_.c_str()));
-  }
-  std::string Setting(const char* section, const char* key) {
-    char buffer[2048];
-    DWORD length = GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer,
-                                            settings_.c_str());
-    return std::string(buffer, length);
-  }
   // Three programs set up, slot `next` due.
   void SetUpThree(int next) {
     WriteSetting("First", "First", "No");
@@ -87,22 +64,11 @@ class CommandLineStart : public ::testing::Test {
     WriteSetting("Next", "Program", std::to_string(next));
   }
 
-  /// Starts the launcher with `arguments`, as a shortcut would; with
-  /// `no_output`, with no standard handles at all.
-  void Start(const std::string& arguments, bool no_output = false) {
-    End();
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    if (no_output) startup.dwFlags = STARTF_USESTDHANDLES;
-    std::string command_line = "\"" + loader_ + "\" " + arguments;
-    ASSERT_TRUE(CreateProcessA(loader_.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, folder_.path().string().c_str(), &startup, &process_));
-  }
-  std::optional<DWORD> ExitCode() {
-    if (WaitForSingleObject(process_.hProcess, kPatience) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
+  using LauncherUnderWine::Ended;
+  /// Whether a run for its output ended with `expected`; if not, says why,
+  /// with its standard error, which is in the output.
+  ::testing::AssertionResult Ended(const Answered& run, DWORD expected = 0) {
+    return LauncherEndedWith(expected, run.exit_code, run.output, settings_);
   }
 
   /// Runs the launcher with `arguments` and its standard output on a pipe,
@@ -137,29 +103,6 @@ class CommandLineStart : public ::testing::Test {
     return run;
   }
 
-  HWND NewUserWindow() {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      found = FindWindowA(FormWindow::kClassName, "New User");
-      return found != nullptr && IsWindowVisible(found);
-    });
-    return found;
-  }
-  /// The control of the New User window at client point (x, y).
-  HWND Control(HWND new_user, int x, int y) { return ChildWindowFromPoint(new_user, POINT{x, y}); }
-  void Click(HWND new_user, int x, int y) {
-    HWND button = Control(new_user, x, y);
-    ASSERT_NE(button, new_user);
-    PostMessageA(button, BM_CLICK, 0, 0);
-  }
-  void ClickOk(HWND new_user) { Click(new_user, 10, 186); }
-  void ClickCancel(HWND new_user) { Click(new_user, 178, 186); }
-  void AnswerClosingMessage() {
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane loader")); }));
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  }
-
   /// The recorders started since the last call, in order, once the starts
   /// that are on their way have come.
   std::vector<std::string> Launched() {
@@ -186,12 +129,8 @@ class CommandLineStart : public ::testing::Test {
     });
   }
 
-  TempDir folder_;
-  std::string loader_ = folder_.File("tolvane-loader.exe");
-  std::string settings_ = folder_.File("tolvane-loader.ini");
   std::vector<std::string> recorders_ = {folder_.File("first.exe"), folder_.File("second.exe"),
                                          folder_.File("third.exe")};
-  PROCESS_INFORMATION process_{};
   size_t seen_ = 0;
 };
 
@@ -215,7 +154,7 @@ class StatusForecast : public CommandLineStart, public ::testing::WithParamInter
       ASSERT_NE(new_user, nullptr);
       ClickCancel(new_user);
     }
-    ASSERT_EQ(ExitCode(), DWORD{0});
+    ASSERT_TRUE(Ended());
   }
   void SetUpThreeAndStart(int next) {
     SetUpThree(next);
@@ -246,7 +185,7 @@ TEST_P(StatusForecast, TheNextStartLaunchesWhatStatusForecasts) {
   std::string before = TempDir::ReadFile(settings_);
 
   Answered status = RunForOutput("--status --json");
-  ASSERT_EQ(status.exit_code, DWORD{0});
+  ASSERT_TRUE(Ended(status));
   EXPECT_TRUE(TempDir::ReadFile(settings_) == before) << "--status writes nothing";
   std::optional<std::vector<std::string>> next_start = Launches(status.output, "next_start");
   ASSERT_TRUE(next_start) << status.output;
@@ -265,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(SettingsFiles, StatusForecast, ::testing::ValuesIn(kSta
 TEST_F(CommandLineStart, StatusAsTextNamesTheProgramsAndTheNextStart) {
   SetUpThree(1);
   Answered status = RunForOutput("--status");
-  ASSERT_EQ(status.exit_code, DWORD{0});
+  ASSERT_TRUE(Ended(status));
   EXPECT_THAT(status.output, StartsWith("Settings file: " + settings_ + "\n"));
   EXPECT_THAT(status.output, HasSubstr("  2. \"" + recorders_[1] + "\"  <- next in rotation\n"));
   EXPECT_THAT(status.output,
@@ -285,7 +224,7 @@ TEST_F(CommandLineStart, StatusGivesCommandTextsOfTheAnsiCodePageAsUtf8) {
 TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {
   SetUpThree(0);
   Start("");
-  ASSERT_EQ(ExitCode(), DWORD{0});
+  ASSERT_TRUE(Ended());
   ASSERT_TRUE(LaunchedAtLeast(1));
   Launched();
   const std::string date = Setting("Next", "Date");
@@ -305,7 +244,7 @@ TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunc
 
   ClickOk(new_user);
   AnswerClosingMessage();
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   EXPECT_EQ(Setting("Programs", "0"), recorders_[0]);
   EXPECT_EQ(Setting("Programs", "2"), recorders_[2]);
   EXPECT_EQ(Setting("Programs", "Total"), "2");
@@ -313,7 +252,7 @@ TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunc
   EXPECT_EQ(Setting("Next", "Date"), date) << "the next launch date stays";
 
   Start("");
-  ASSERT_EQ(ExitCode(), DWORD{0});
+  ASSERT_TRUE(Ended());
   ASSERT_TRUE(LaunchedAtLeast(2));
   EXPECT_EQ(Launched(), std::vector<std::string>{recorders_[0]})
       << "a start later that day repeats today's program";
@@ -353,20 +292,20 @@ TEST_F(CommandLineStart, SetupCancelledChangesNothing) {
   HWND new_user = NewUserWindow();
   ASSERT_NE(new_user, nullptr);
   ClickCancel(new_user);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   EXPECT_TRUE(TempDir::ReadFile(settings_) == before);
 }
 
 TEST_F(CommandLineStart, VersionAnswersOnStandardOutput) {
   Answered version = RunForOutput("--version");
-  EXPECT_EQ(version.exit_code, DWORD{0});
+  EXPECT_TRUE(Ended(version));
   EXPECT_EQ(version.output, "tolvane-loader " TOLVANE_EXPECTED_VERSION "\n");
   EXPECT_EQ(GetFileAttributesA(settings_.c_str()), INVALID_FILE_ATTRIBUTES) << "no file made";
 }
 
 TEST_F(CommandLineStart, WithoutAConsoleOrOutputTheAnswerIsAMessageBox) {
   FreeConsole();  // this case runs in a process of its own
-  Start("--version", true);
+  Start("--version", STARTF_USESTDHANDLES);
   HWND box = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Version")); }));
   EXPECT_EQ(ControlText(GetDlgItem(box, 0xFFFF)), "tolvane-loader " TOLVANE_EXPECTED_VERSION);
@@ -376,7 +315,7 @@ TEST_F(CommandLineStart, WithoutAConsoleOrOutputTheAnswerIsAMessageBox) {
 
 TEST_F(CommandLineStart, WithoutAConsoleTheHelpBoxWrapsItsTextItself) {
   FreeConsole();  // this case runs in a process of its own
-  Start("--help", true);
+  Start("--help", STARTF_USESTDHANDLES);
   HWND box = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Help")); }));
   const std::string text = ControlText(GetDlgItem(box, 0xFFFF));
@@ -385,13 +324,13 @@ TEST_F(CommandLineStart, WithoutAConsoleTheHelpBoxWrapsItsTextItself) {
                               "saved programs; OK starts the rotation again at the first one\n"));
   EXPECT_THAT(text, StartsWith("Usage: tolvane-loader [option]\n"));
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
 }
 
 TEST_F(CommandLineStart, AnUnknownArgumentStartsAsWithout) {
   SetUpThree(1);
   Start("/minimized --bogus");
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   ASSERT_TRUE(LaunchedAtLeast(1));
   EXPECT_EQ(Launched(), std::vector<std::string>{recorders_[1]});
   EXPECT_EQ(Setting("Next", "Program"), "2");

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/e2e/launcher_environment_posix.h"
+#include "app/e2e/launcher_exit.h"
 #include "app/e2e/settings_text.h"
 #include "settings/testing/temp_dir.h"
 
@@ -72,9 +73,7 @@ class LauncherProcessTest : public ::testing::Test {
   /// setpriv), with the test plugin playing `script` when given.
   Outcome Run(const char* day, const std::string& script = "",
               std::vector<std::string> user_prefix = {}, bool display = true) {
-    std::vector<std::string> command = user_prefix;
-    if (day) command.insert(command.end(), {"faketime", day});
-    command.push_back(launcher);
+    const std::vector<std::string> command = OnDay(day, user_prefix, {launcher});
 
     std::vector<std::string> environment = LauncherEnvironmentWithoutDisplay();
     if (display) {
@@ -125,6 +124,10 @@ class LauncherProcessTest : public ::testing::Test {
   }
 
   std::string Boxes() { return TempDir::ReadFile(driver_folder + "/script.log"); }
+  /// Whether a start ended with `expected`; if not, says why.
+  ::testing::AssertionResult Ended(const Outcome& outcome, int expected = 0) const {
+    return LauncherEndedWith(expected, outcome.exit_code, outcome.standard_error, settings);
+  }
 
   TempDir folder;
   std::string launcher = folder.File("tolvane-loader");
@@ -136,19 +139,19 @@ class LauncherProcessTest : public ::testing::Test {
 
 TEST_F(LauncherProcessTest, OrdinaryStartsLaunchTheDueProgramAndRepeatItThatDay) {
   SetUpDone();
-  ASSERT_EQ(Run(kDay1).exit_code, 0) << "ends by itself";
+  ASSERT_TRUE(Ended(Run(kDay1))) << "ends by itself";
   EXPECT_EQ(Starts(first, 1), 1u);
   EXPECT_EQ(TempDir::ReadFile(first + ".log"), "started with 0 arguments\n");
   EXPECT_EQ(Setting("Next", "Program"), "1");
   EXPECT_EQ(Setting("today", "program"), first);
   std::string tomorrow = Setting("Next", "Date");
 
-  ASSERT_EQ(Run(kDay1).exit_code, 0);
+  ASSERT_TRUE(Ended(Run(kDay1)));
   EXPECT_EQ(Starts(first, 2), 2u) << "a later start that day repeats today's program";
   EXPECT_EQ(Setting("Next", "Program"), "1");
   EXPECT_EQ(Setting("Next", "Date"), tomorrow);
 
-  ASSERT_EQ(Run(kDay2).exit_code, 0);
+  ASSERT_TRUE(Ended(Run(kDay2)));
   EXPECT_EQ(Starts(second, 1), 1u) << "the next day's first start moves the rotation on";
   EXPECT_EQ(Starts(first, 2), 2u);
   EXPECT_EQ(Setting("Next", "Program"), "0");
@@ -169,7 +172,7 @@ TEST_F(LauncherProcessTest, AFirstStartOpensTheNewUserWindowAndOkWritesTheSettin
                             "key Tab\n"
                             "key Space\n"
                             "box\n");
-  ASSERT_EQ(outcome.exit_code, 0) << outcome.standard_error;
+  ASSERT_TRUE(Ended(outcome));
   EXPECT_EQ(Boxes(),
             "Tolvane loader|You must now restart Quillfen Tolvane program loader.  This will "
             "start tommorow|2\n");
@@ -181,7 +184,7 @@ TEST_F(LauncherProcessTest, AFirstStartOpensTheNewUserWindowAndOkWritesTheSettin
   EXPECT_NE(Setting("Next", "Date"), "<missing>");
   EXPECT_FALSE(fs::exists(first + ".log")) << "nothing is launched on the first start";
 
-  ASSERT_EQ(Run(kDay2).exit_code, 0);
+  ASSERT_TRUE(Ended(Run(kDay2)));
   EXPECT_EQ(Starts(first, 1), 1u) << "the next day starts slot 0, as the message says";
 }
 
@@ -192,7 +195,7 @@ TEST_F(LauncherProcessTest, ClosingTheLoadingWindowKeepsSetupOpenAndEscEndsWriti
                         "activate frmNewUser\n"
                         "wait frmNewUser\n"
                         "key Escape\n");
-  ASSERT_EQ(outcome.exit_code, 0) << outcome.standard_error;
+  ASSERT_TRUE(Ended(outcome));
   EXPECT_EQ(Setting("First", "First"), "<missing>");
   EXPECT_EQ(Setting("Programs", "Total"), "<missing>");
   EXPECT_NE(Setting("Next", "Date"), "<missing>") << "the decision set it to tomorrow";
@@ -230,7 +233,7 @@ TEST_F(LauncherProcessTest, AFailedWriteIsShownAndTheLoadingWindowEndsTheLaunche
   SetUpDone();
   Outcome outcome = Run(kDay1, "box\nwait frmMain\nclose frmMain\n",
                         {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-  ASSERT_EQ(outcome.exit_code, 0) << outcome.standard_error;
+  ASSERT_TRUE(Ended(outcome));
   EXPECT_EQ(Boxes(), "Tolvane Loader|Unable to write to " + settings + ".|1\n");
   EXPECT_FALSE(fs::exists(first + ".log")) << "the decision stopped before the launch";
 }
@@ -238,7 +241,7 @@ TEST_F(LauncherProcessTest, AFailedWriteIsShownAndTheLoadingWindowEndsTheLaunche
 TEST_F(LauncherProcessTest, WithoutADisplayItSaysSoOnOneLineAndEndsWithOne) {
   SetUpDone();
   Outcome outcome = Run(nullptr, "", {}, false);
-  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_TRUE(Ended(outcome, 1));
   EXPECT_THAT(outcome.standard_error, StartsWith("tolvane-loader: "));
   EXPECT_EQ(std::count(outcome.standard_error.begin(), outcome.standard_error.end(), '\n'), 1);
   EXPECT_EQ(Setting("Next", "Date"), "<missing>") << "nothing ran";

@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/e2e/built_programs.h"
-#include "app/e2e/wait_until_win32.h"
-#include "settings/testing/temp_dir.h"
-#include "toolkit/win32/application_window.h"
-#include "toolkit/win32/form_window.h"
+#include "app/e2e/launcher_start_win32.h"
 
 namespace {
 
@@ -26,79 +22,17 @@ std::string WindowText(HWND window) {
   return std::string(buffer, length > 0 ? length : 0);
 }
 
-class LauncherStart : public ::testing::Test {
+class LauncherStart : public LauncherUnderWine {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CopyFileA(LoaderExecutablePath().c_str(), loader_.c_str(), FALSE));
+    LauncherUnderWine::SetUp();
     ASSERT_TRUE(CopyFileA(LaunchRecorderPath().c_str(), recorder_.c_str(), FALSE));
   }
 
-  void TearDown() override {
-    if (process_.hProcess != nullptr) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_.hProcess, 99);
-      }
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
-  }
-
-  void WriteSetting(const char* section, const char* key, const std::string& value) {
-    ASSERT_TRUE(WritePrivateProfileStringA(section, key, value.c_str(), settings_.c_str()));
-  }
-  std::string Setting(const char* section, const char* key) {
-    char buffer[2048];
-    DWORD length = GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer,
-                                            settings_.c_str());
-    return std::string(buffer, length);
-  }
-
-  /// Starts the launcher as Explorer would, with a show command when given.
-  void Start(std::optional<WORD> show_command = std::nullopt) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    if (show_command) {
-      startup.dwFlags = STARTF_USESHOWWINDOW;
-      startup.wShowWindow = *show_command;
-    }
-    std::string command_line = "\"" + loader_ + "\"";
-    ASSERT_TRUE(CreateProcessA(loader_.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, folder_.path().string().c_str(), &startup, &process_));
-  }
-
-  /// The launcher's exit code once it has ended by itself.
-  std::optional<DWORD> ExitCode() {
-    if (WaitForSingleObject(process_.hProcess, kPatience) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
-  }
-
-  /// The launcher's window of that caption once it is on screen.
-  HWND VisibleWindow(const char* caption) {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      found = FindWindowA(FormWindow::kClassName, caption);
-      return found != nullptr && IsWindowVisible(found);
-    });
-    return found;
-  }
-  HWND NewUserWindow() { return VisibleWindow("New User"); }
-  HWND LoadingWindow() { return VisibleWindow("Loading"); }
-  HWND AppWindow() { return FindWindowA(ApplicationWindow::kClassName, "Tolvane Loader"); }
-
-  void Click(HWND window, int x, int y) {
-    HWND button = ChildWindowFromPoint(window, POINT{x, y});
-    ASSERT_NE(button, window);
-    PostMessageA(button, BM_CLICK, 0, 0);
-  }
-  void ClickOk(HWND new_user) { Click(new_user, 10, 186); }
-  void ClickCancel(HWND new_user) { Click(new_user, 178, 186); }
-
   /// Waits for the closing message, checks it and answers it with OK.
-  void AnswerClosingMessage() {
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane loader")); }));
+  void CheckAndAnswerClosingMessage() {
+    HWND box = ClosingMessage();
+    ASSERT_NE(box, nullptr);
     EXPECT_EQ(WindowText(GetDlgItem(box, 0xFFFF)),
               "You must now restart Quillfen Tolvane program loader.  This will start tommorow");
     EXPECT_EQ(GetWindow(box, GW_OWNER), AppWindow());
@@ -107,11 +41,7 @@ class LauncherStart : public ::testing::Test {
 
   std::string Recorded() { return TempDir::ReadFile(folder_.File("launched.txt")); }
 
-  TempDir folder_;
-  std::string loader_ = folder_.File("tolvane-loader.exe");
   std::string recorder_ = folder_.File("launch_recorder.exe");
-  std::string settings_ = folder_.File("tolvane-loader.ini");
-  PROCESS_INFORMATION process_{};
 };
 
 TEST_F(LauncherStart, OrdinaryStartLaunchesTheDueProgramMinimizedAndEndsByItself) {
@@ -122,7 +52,7 @@ TEST_F(LauncherStart, OrdinaryStartLaunchesTheDueProgramMinimizedAndEndsByItself
   WriteSetting("Programs", "1", "never started today");
 
   Start();
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
 
   // The recorder runs on by itself; its record comes when it has started.
   ASSERT_TRUE(WaitUntil([&] { return !Recorded().empty(); }));
@@ -153,8 +83,8 @@ TEST_F(LauncherStart, FirstStartShowsTheNewUserWindowAndOkWritesTheSettings) {
   EXPECT_TRUE(new_user_behind);
 
   ClickOk(new_user);
-  AnswerClosingMessage();
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  CheckAndAnswerClosingMessage();
+  EXPECT_TRUE(Ended());
 
   EXPECT_EQ(Setting("First", "First"), "No");
   EXPECT_EQ(Setting("Next", "Program"), "0");
@@ -179,7 +109,7 @@ TEST_F(LauncherStart, ClosingTheLoadingWindowDuringSetupOnlyHidesItAndCancelEnds
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
   ClickCancel(new_user);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   EXPECT_EQ(Setting("First", "First"), "<missing>");
 }
 
@@ -275,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, FirstStartByKeyboard,
                          });
 
 TEST_F(LauncherStart, StartedMinimizedTheFirstStartWaitsOnItsTaskbarEntryWhoseCloseEndsIt) {
-  Start(SW_SHOWMINNOACTIVE);
+  Start("", STARTF_USESHOWWINDOW, SW_SHOWMINNOACTIVE);
   HWND application = nullptr;
   HWND new_user = nullptr;
   // Minimised, with the windows off the screen.
@@ -288,19 +218,19 @@ TEST_F(LauncherStart, StartedMinimizedTheFirstStartWaitsOnItsTaskbarEntryWhoseCl
   ASSERT_NE(application, nullptr);
 
   PostMessageA(application, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
 }
 
 TEST_F(LauncherStart, StartedMaximizedTheMainWindowIsMaximized) {
   // On a first start the main window is the New User window.
-  Start(SW_SHOWMAXIMIZED);
+  Start("", STARTF_USESHOWWINDOW, SW_SHOWMAXIMIZED);
   HWND new_user = NewUserWindow();
   ASSERT_NE(new_user, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsZoomed(new_user) != FALSE; }));
   EXPECT_FALSE(IsZoomed(LoadingWindow()));
 
   PostMessageA(new_user, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(ExitCode(), DWORD{0});
+  EXPECT_TRUE(Ended());
   EXPECT_EQ(Setting("First", "First"), "<missing>");
 }
 

@@ -14,10 +14,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/e2e/built_programs.h"
+#include "app/e2e/launcher_exit.h"
+#include "settings/testing/profile_file_win32.h"
 #include "settings/testing/temp_dir.h"
 
 namespace {
@@ -39,13 +42,6 @@ std::vector<std::string> Lines(const std::string& file) {
     lines.push_back(text.substr(start, end - start));
   }
   return lines;
-}
-
-std::string Setting(const std::string& file, const char* section, const char* key) {
-  char buffer[2048];
-  DWORD length =
-      GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer, file.c_str());
-  return std::string(buffer, length);
 }
 
 // The rotation launch and a repeat launch would start the same command
@@ -126,10 +122,13 @@ class ManyLaunchersUnderWine : public ::testing::Test {
     }
     for (PROCESS_INFORMATION& start : starts) ResumeThread(start.hThread);
     for (PROCESS_INFORMATION& start : starts) {
-      DWORD code = 99;
-      EXPECT_EQ(WaitForSingleObject(start.hProcess, kPatience), WAIT_OBJECT_0);
-      GetExitCodeProcess(start.hProcess, &code);
-      EXPECT_EQ(code, 0u);
+      std::optional<long long> exit_code;
+      if (WaitForSingleObject(start.hProcess, kPatience) == WAIT_OBJECT_0) {
+        DWORD code = 99;
+        GetExitCodeProcess(start.hProcess, &code);
+        exit_code = code;
+      }
+      EXPECT_TRUE(LauncherEndedWith(0, exit_code, std::nullopt, settings_));
       CloseHandle(start.hProcess);
       CloseHandle(start.hThread);
     }
@@ -171,10 +170,10 @@ TEST_F(ManyLaunchersUnderWine, OneRotationLaunchADayAndEveryOtherStartRepeatsIt)
         << "every other start repeats the program the rotation launch recorded";
     EXPECT_EQ(round.yesterdays, 0) << "no start launches the day before's program";
     EXPECT_EQ(round.others, 0) << TempDir::ReadFile(record_);
-    EXPECT_EQ(Setting(settings_, "today", "program"), Program(r)) << "its quotes dropped";
-    EXPECT_EQ(Setting(settings_, "Next", "Program"), "0");
-    EXPECT_EQ(Setting(settings_, "Kept", "key"), "value");
-    EXPECT_EQ(Setting(settings_, "First", "First"), "No");
+    EXPECT_EQ(ProfileValue(settings_, "today", "program"), Program(r)) << "its quotes dropped";
+    EXPECT_EQ(ProfileValue(settings_, "Next", "Program"), "0");
+    EXPECT_EQ(ProfileValue(settings_, "Kept", "key"), "value");
+    EXPECT_EQ(ProfileValue(settings_, "First", "First"), "No");
     if (HasFailure()) break;
   }
   std::cout << "wine, " << rounds_run << " round(s) of " << kLaunchers

@@ -107,20 +107,16 @@ TEST(QtInputRules, OnlyBecomingMinimisedIsAMinimizeRequest) {
 // active window, with the focus on First.
 class QtInput : public InputScene {
  protected:
-  void SetUp() override { Open(); }
-
-  /// Makes both windows afresh; the log starts empty.
-  void Open() {
-    MakeScene(backend_, /*size_is_client=*/true);
-    other_->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Other()));
-    window_->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
-    first_->SetFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), First());
-    log_.clear();
+  Backend& SceneBackend() override { return backend_; }
+  bool SizeIsClient() const override { return true; }
+  bool BecomesActive(WindowPeer& window) override {
+    return QTest::qWaitForWindowActive(dynamic_cast<QWidget*>(&window));
   }
+  bool FirstHasTheFocus() override {
+    QApplication::processEvents();
+    return QApplication::focusWidget() == First();
+  }
+
   QWidget* Window() const { return dynamic_cast<QWidget*>(window_.get()); }
   QWidget* Other() const { return dynamic_cast<QWidget*>(other_.get()); }
   QLineEdit* First() const { return dynamic_cast<QLineEdit*>(first_.get()); }
@@ -307,7 +303,6 @@ TEST_F(QtInput, RestoringOneWindowOfTheMinimisedApplicationBringsBackTheOthers) 
 // ---------------------------------------------------------------- keys
 
 TEST_F(QtInput, KeysGoToTheCoreFirstAndTypeOnlyWhatItLeaves) {
-  enum Answer { kTakes, kLeaves, kRejectsCharacter };
   const struct {
     const char* key;
     Qt::Key qt_key;
@@ -363,8 +358,7 @@ TEST_F(QtInput, KeysGoToTheCoreFirstAndTypeOnlyWhatItLeaves) {
   };
   for (const auto& c : cases) {
     Open();
-    first_events_.takes_keys = c.answer == kTakes;
-    first_events_.rejects_characters = c.answer == kRejectsCharacter;
+    AnswerKeysOfFirst(c.answer);
     QTest::keyClick(First(), c.qt_key, c.held);
     EXPECT_THAT(log_, ElementsAreArray(c.reported)) << c.key;
     EXPECT_EQ(first_->Text(), c.text_after) << c.key;

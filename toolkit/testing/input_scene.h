@@ -2,7 +2,8 @@
 // The scene of a back end's translation tests: two windows made through the
 // neutral interface, frmOther and frmTest (the latter with the edit boxes
 // First and Second and the button Button), every event they report written
-// to one log. Each back end's fixture shows them and waits in its own way.
+// to one log. The scene opens the same way on each back end; each back
+// end's fixture waits for it in its own way.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,39 @@
 
 class InputScene : public ::testing::Test {
  protected:
+  void SetUp() override { Open(); }
   void TearDown() override { CloseScene(); }
+
+  /// Makes the scene afresh and opens it: frmOther on screen first, then
+  /// frmTest in front of it, the active window, with the focus on First.
+  /// The log starts empty.
+  void Open() {
+    MakeScene(SceneBackend(), SizeIsClient());
+    other_->Show();
+    ASSERT_TRUE(BecomesActive(*other_)) << "frmOther";
+    window_->Show();
+    ASSERT_TRUE(BecomesActive(*window_)) << "frmTest";
+    first_->SetFocus();
+    ASSERT_TRUE(FirstHasTheFocus());
+    log_.clear();
+  }
+
+  // The back end's part.
+  virtual Backend& SceneBackend() = 0;
+  /// Whether a window's width and height are those of its client area.
+  virtual bool SizeIsClient() const = 0;
+  /// Whether `window`, just shown, becomes the active window.
+  virtual bool BecomesActive(WindowPeer& window) = 0;
+  /// Whether First has the focus once the events on their way have come.
+  virtual bool FirstHasTheFocus() = 0;
+
+  /// How the core answers a key First reports: it takes it, leaves it to
+  /// the control, or leaves it but rejects the character it types.
+  enum Answer { kTakes, kLeaves, kRejectsCharacter };
+  void AnswerKeysOfFirst(Answer answer) {
+    first_events_.takes_keys = answer == kTakes;
+    first_events_.rejects_characters = answer == kRejectsCharacter;
+  }
 
   /// Makes both windows and their controls afresh, not yet shown, with
   /// answers that take no key and reject no character.

@@ -29,18 +29,15 @@ using ::testing::IsEmpty;
 // active window, with the focus on First.
 class Win32Input : public InputScene {
  protected:
-  void SetUp() override { Open(); }
-
-  /// Makes both windows afresh; the log starts empty.
-  void Open() {
-    MakeScene(backend_, /*size_is_client=*/false);
-    other_->Show();
-    window_->Show();
-    first_->SetFocus();
+  Backend& SceneBackend() override { return backend_; }
+  bool SizeIsClient() const override { return false; }
+  bool BecomesActive(WindowPeer& window) override {
     RunWaitingTurns(backend_);
-    ASSERT_EQ(GetActiveWindow(), Window());
-    ASSERT_EQ(GetFocus(), ChildAt(Window(), 10, 10));
-    log_.clear();
+    return GetActiveWindow() == FormWindow::HandleOf(window);
+  }
+  bool FirstHasTheFocus() override {
+    RunWaitingTurns(backend_);
+    return GetFocus() == First();
   }
 
   HWND Window() const { return FormWindow::HandleOf(*window_); }
@@ -178,7 +175,6 @@ TEST_F(Win32Input, MinimisingTheApplicationReportsNoWindowsMinimiseRequest) {
 // ---------------------------------------------------------------- keys
 
 TEST_F(Win32Input, KeysGoToTheCoreFirstAndTypeOnlyWhatItLeaves) {
-  enum Answer { kTakes, kLeaves, kRejectsCharacter };
   const struct {
     const char* key;
     UINT virtual_key;
@@ -218,8 +214,7 @@ TEST_F(Win32Input, KeysGoToTheCoreFirstAndTypeOnlyWhatItLeaves) {
   };
   for (const auto& c : cases) {
     Open();
-    first_events_.takes_keys = c.answer == kTakes;
-    first_events_.rejects_characters = c.answer == kRejectsCharacter;
+    AnswerKeysOfFirst(c.answer);
     {
       HeldKey modifier(c.held != 0 ? c.held : VK_SHIFT, c.held != 0);  // none: Shift let go
       if (c.held == VK_MENU) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-using std::chrono::seconds;
-
 // The accessible objects, each on a line: role|name|value|labelled by.
 constexpr const char* kFirstStart = R"(application|tolvane-loader
   dialog|New User
@@ -34,9 +32,9 @@ constexpr const char* kFirstStart = R"(application|tolvane-loader
 TEST(AccessibleWindows, EveryControlOfTheFirstStartHasANameAndItsRole) {
   XServer server;
   LauncherCopy copy;
-  Finished tree = RunCommand(
+  Finished tree = RunToEnd(
       {"dbus-run-session", "--", "/usr/bin/python3", TOLVANE_ACCESSIBLE_TREE, copy.launcher, "9"},
-      server.ClientEnvironment({"QT_QPA_PLATFORM=xcb"}), seconds(60));
+      server.ClientEnvironment({"QT_QPA_PLATFORM=xcb"}));
   ASSERT_EQ(tree.exit_code, 0) << tree.output;
   // What the session's daemons say goes first; the tree is what follows.
   std::string shown = tree.output.substr(tree.output.find("application|"));

@@ -7,7 +7,9 @@ names of the objects that label it. Run it on a session bus of its own
 
 Usage: accessible_tree.py LAUNCHER MIN_CONTROLS
 Waits until the application shows two windows, one of them holding at least
-MIN_CONTROLS objects; exit code 2 when that does not come within 20 s.
+MIN_CONTROLS objects; exit code 2 when that does not come within two
+minutes (a bound reached only when something is wrong: a start under a
+sanitizer on a busy machine takes long).
 """
 
 import os
@@ -52,7 +54,7 @@ def main():
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     started = subprocess.Popen([launcher], env=environment, cwd=os.path.dirname(launcher))
     try:
-        end = time.monotonic() + 20
+        end = time.monotonic() + 120
         app = None
         while time.monotonic() < end:
             app = application(os.path.basename(launcher))

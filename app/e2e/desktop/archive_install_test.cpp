@@ -4,7 +4,8 @@
 // for a user whose home folder's name holds a blank. The menu entry passes
 // desktop-file-validate and its Exec= starts the installed launcher; what
 // lands in the home folder is what `make install` puts there; the README's
-// "Uninstalling" block removes all of it but the settings file.
+// "Uninstalling" block removes all of it but the settings file. Every step
+// runs to its end, however long a busy machine takes over it.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "app/e2e/desktop/test_desktop.h"
+#include "app/e2e/desktop/user_install.h"
 
 namespace {
 
@@ -71,19 +73,19 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
   return tree;
 }
 
-class ArchiveInstall : public ::testing::Test {
+class ArchiveInstall : public UserInstallTest<::testing::Test> {
  protected:
   ArchiveInstall() {
     fs::create_directories(downloads);
     Finished made =
-        RunCommand({TOLVANE_CPACK, "--config", TOLVANE_CPACK_CONFIG, "-B", folder.File("made")},
-                   CleanEnvironment(), std::chrono::seconds(120));
+        RunToEnd({TOLVANE_CPACK, "--config", TOLVANE_CPACK_CONFIG, "-B", folder.File("made")},
+                 CleanEnvironment());
     EXPECT_EQ(made.exit_code, 0) << made.output;
     fs::copy_file(folder.File("made/" + kArchive + ".tar.gz"),
                   downloads + "/" + kArchive + ".tar.gz");
-    Finished listed = RunCommand({"tar", "xzf", downloads + "/" + kArchive + ".tar.gz", "-C",
-                                  folder.path().string(), kArchive + "/README.md"},
-                                 CleanEnvironment());
+    Finished listed = RunToEnd({"tar", "xzf", downloads + "/" + kArchive + ".tar.gz", "-C",
+                                folder.path().string(), kArchive + "/README.md"},
+                               CleanEnvironment());
     EXPECT_EQ(listed.exit_code, 0) << listed.output;
     readme = TempDir::ReadFile(folder.File(kArchive + "/README.md"));
   }
@@ -92,21 +94,10 @@ class ArchiveInstall : public ::testing::Test {
   Finished RunBlock(const std::string& heading, const std::string& where) {
     std::string block = ShellBlock(readme, heading);
     EXPECT_NE(block, "") << "the README has no sh block under " << heading;
-    return RunCommand({"sh", "-e", "-c", "cd \"$0\" && " + block, where},
-                      CleanEnvironment({"HOME=" + home}));
+    return RunToEnd({"sh", "-e", "-c", "cd \"$0\" && " + block, where},
+                    CleanEnvironment({"HOME=" + home}));
   }
 
-  std::string Value(const std::string& entry, const std::string& key) {
-    std::string text = TempDir::ReadFile(entry);
-    size_t start = text.find("\n" + key + "=");
-    if (start == std::string::npos) return "<missing>";
-    start += key.size() + 2;
-    return text.substr(start, text.find('\n', start) - start);
-  }
-
-  LauncherCopy programs;  // holds the recorder to launch
-  TempDir folder;
-  std::string home = folder.File("home of a user");
   std::string downloads = home + "/Downloads";
   std::string readme;
 };
@@ -122,27 +113,19 @@ TEST_F(ArchiveInstall, ByItsReadmeStartsFromTheMenuAndUninstallsKeepingTheSettin
   std::string autostart_entry = home + "/.config/autostart/tolvane-loader.desktop";
   EXPECT_THAT(installed.output, HasSubstr(settings));
   for (const std::string& entry : {menu_entry, autostart_entry}) {
-    Finished validated = RunCommand({"desktop-file-validate", entry}, CleanEnvironment());
-    EXPECT_EQ(validated.exit_code, 0) << entry << "\n" << validated.output;
-    EXPECT_EQ(ExecProgram(Value(entry, "Exec")), launcher) << entry;
+    EXPECT_TRUE(ValidEntry(entry));
+    EXPECT_EQ(ExecProgram(EntryFileValue(entry, "Exec")), launcher) << entry;
   }
 
   // The menu entry's program, started as a menu starts it: from anywhere,
   // without the user's ~/.local/bin on PATH.
-  TempDir::WriteFile(
-      settings, "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + programs.Recorder("due") + "\n");
-  Finished run = RunCommand({ExecProgram(Value(menu_entry, "Exec"))},
-                            CleanEnvironment({"HOME=" + home, "QT_QPA_PLATFORM=offscreen"}));
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(programs.Starts("due", 1), 1u);
-  EXPECT_NE(TempDir::ReadFile(settings).find("[today]"), std::string::npos);
+  StartsTheDueProgram({ExecProgram(EntryFileValue(menu_entry, "Exec"))},
+                      CleanEnvironment({"HOME=" + home, "QT_QPA_PLATFORM=offscreen"}), settings);
 
   // What `make install` puts into a home folder of its own.
   TempDir other;
   std::string other_home = other.File("home of a user");
-  Finished by_make =
-      RunCommand({TOLVANE_CMAKE, "--install", TOLVANE_BINARY_DIR, "--component", "user"},
-                 CleanEnvironment({"HOME=" + other_home}));
+  Finished by_make = InstallInto(other_home, {"HOME=" + other_home});
   ASSERT_EQ(by_make.exit_code, 0) << by_make.output;
   fs::copy_file(settings, other_home + "/.local/share/tolvane-loader/tolvane-loader.ini");
   // The start also made the lock file of its daily decision, kept beside
@@ -153,8 +136,8 @@ TEST_F(ArchiveInstall, ByItsReadmeStartsFromTheMenuAndUninstallsKeepingTheSettin
   EXPECT_EQ(Tree(home), Tree(other_home)) << "install.sh installs what make install does";
 
   fs::create_directories(downloads);
-  ASSERT_EQ(RunCommand({"tar", "xzf", folder.File("made/" + kArchive + ".tar.gz"), "-C", downloads},
-                       CleanEnvironment())
+  ASSERT_EQ(RunToEnd({"tar", "xzf", folder.File("made/" + kArchive + ".tar.gz"), "-C", downloads},
+                     CleanEnvironment())
                 .exit_code,
             0);
   Finished uninstalled = RunBlock("## Uninstalling", downloads + "/" + kArchive);

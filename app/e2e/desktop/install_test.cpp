@@ -16,27 +16,12 @@
 #include <vector>
 
 #include "app/e2e/desktop/test_desktop.h"
+#include "app/e2e/desktop/user_install.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-/// The environment of a user whose home is `home`, never this process's own.
-Environment HomeEnvironment(const std::string& home, const Environment& variables) {
-  Environment environment = CleanEnvironment(variables);
-  for (const std::string& variable : environment) {
-    if (variable.rfind("HOME=", 0) == 0 && variable != "HOME=" + home) {
-      throw std::logic_error("the test would install into " + variable);
-    }
-  }
-  return environment;
-}
-
-Finished InstallInto(const std::string& home, const Environment& variables) {
-  return RunCommand({TOLVANE_CMAKE, "--install", TOLVANE_BINARY_DIR, "--component", "user"},
-                    HomeEnvironment(home, variables));
-}
 
 /// The text with every run of blanks and line breaks made one blank, as
 /// CMake breaks the lines of its messages.
@@ -56,7 +41,7 @@ struct Layout {
   const char* config_home;  // nullptr: XDG_CONFIG_HOME unset
 };
 
-class UserInstall : public ::testing::TestWithParam<Layout> {
+class UserInstall : public UserInstallTest<::testing::TestWithParam<Layout>> {
  protected:
   UserInstall() {
     fs::create_directories(home);
@@ -72,23 +57,11 @@ class UserInstall : public ::testing::TestWithParam<Layout> {
 
   Finished Install() { return InstallInto(home, variables); }
   Finished Uninstall() {
-    return RunCommand({TOLVANE_CMAKE, "-DTOLVANE_ACTION=uninstall", "-P",
-                       TOLVANE_SOURCE_DIR "/cmake/UserInstall.cmake"},
-                      HomeEnvironment(home, variables));
-  }
-  /// The value of `key` in the desktop entry file `entry`, or in the text
-  /// `entry` when `is_file` is false.
-  std::string Value(const std::string& entry, const std::string& key, bool is_file = true) {
-    std::string text = is_file ? TempDir::ReadFile(entry) : entry;
-    size_t start = text.find("\n" + key + "=");
-    if (start == std::string::npos) return "<missing>";
-    start += key.size() + 2;
-    return text.substr(start, text.find('\n', start) - start);
+    return RunToEnd({TOLVANE_CMAKE, "-DTOLVANE_ACTION=uninstall", "-P",
+                     TOLVANE_SOURCE_DIR "/cmake/UserInstall.cmake"},
+                    HomeEnvironment(home, variables));
   }
 
-  LauncherCopy programs;  // holds the recorder to launch
-  TempDir folder;
-  std::string home = folder.File("home of a user");
   std::string data = home + "/.local/share";
   std::string config = home + "/.config";
   Environment variables{"HOME=" + home};
@@ -130,39 +103,34 @@ TEST_P(UserInstall, PlacesEverythingStartsFromPathAndUninstallKeepsTheSettings) 
         << icon;
   }
   for (const std::string& entry : {menu_entry, autostart_entry}) {
-    Finished validated = RunCommand({"desktop-file-validate", entry}, CleanEnvironment());
-    EXPECT_EQ(validated.exit_code, 0) << entry << "\n" << validated.output;
-    EXPECT_EQ(Value(entry, "Exec"), "\"" + launcher + "\"") << "quoted for the blank in it";
-    EXPECT_EQ(Value(entry, "Icon"), "tolvane-loader");
+    EXPECT_TRUE(ValidEntry(entry));
+    EXPECT_EQ(EntryFileValue(entry, "Exec"), "\"" + launcher + "\"")
+        << "quoted for the blank in it";
+    EXPECT_EQ(EntryFileValue(entry, "Icon"), "tolvane-loader");
   }
   EXPECT_THAT(OneLine(installed.output), HasSubstr(settings));
   // The menu entry's action "Change programs…" runs the installed launcher
   // with --setup.
-  EXPECT_EQ(Value(menu_entry, "Actions"), "change-programs;");
+  EXPECT_EQ(EntryFileValue(menu_entry, "Actions"), "change-programs;");
   std::string action = TempDir::ReadFile(menu_entry);
   action = action.substr(action.find("\n[Desktop Action change-programs]\n"));
-  EXPECT_EQ(Value(action, "Name", false), "Change programs…");
-  EXPECT_EQ(Value(action, "Exec", false), "\"" + launcher + "\" --setup");
+  EXPECT_EQ(EntryValue(action, "Name"), "Change programs…");
+  EXPECT_EQ(EntryValue(action, "Exec"), "\"" + launcher + "\" --setup");
 
   // The command on PATH starts the installed launcher, which finds its
   // settings file beside itself and launches the due program.
-  TempDir::WriteFile(
-      settings, "[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + programs.Recorder("due") + "\n");
   Environment started = variables;
   started.push_back("PATH=" + home + "/.local/bin:" + std::string(std::getenv("PATH")));
   started.push_back("QT_QPA_PLATFORM=offscreen");
-  Finished run = RunCommand({"tolvane-loader"}, HomeEnvironment(home, started));
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(programs.Starts("due", 1), 1u);
-  EXPECT_NE(TempDir::ReadFile(settings).find("[today]"), std::string::npos);
+  StartsTheDueProgram({"tolvane-loader"}, HomeEnvironment(home, started), settings);
 
   // The action's command opens the New User window with the saved program.
   Environment setup = started;
   for (const std::string& variable : programs.Driver("wait frmNewUser\ntext Edit1\nkey Escape\n")) {
     setup.push_back(variable);
   }
-  Finished changed = RunCommand({launcher, "--setup"}, HomeEnvironment(home, setup));
-  EXPECT_EQ(changed.exit_code, 0) << changed.output;
+  Finished changed = RunToEnd({launcher, "--setup"}, HomeEnvironment(home, setup));
+  EXPECT_TRUE(LauncherEndedWith(0, changed.exit_code, changed.output, settings));
   EXPECT_EQ(TempDir::ReadFile(programs.folder.File("driver-script.log")),
             "Edit1=" + programs.Recorder("due") + "\n");
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/e2e/desktop/test_desktop.h"
+#include "app/e2e/launcher_exit.h"
 
 namespace {
 
@@ -110,7 +111,9 @@ TEST(QuickExit, NotTakenWhileTheLauncherHoldsTheClipboard) {
   // The launcher waits for the manager's answer before it ends.
   EXPECT_TRUE(WaitFor([&] { return manager.AskedToSave(); }, 20s))
       << "the launcher ran its teardown, which hands the clipboard on";
-  EXPECT_EQ(launcher.Wait(20s), 0) << TempDir::ReadFile(copy.folder.File("output"));
+  const int exit_code = launcher.Wait(20s);
+  EXPECT_TRUE(LauncherEndedWith(0, exit_code, TempDir::ReadFile(copy.folder.File("output")),
+                                copy.settings));
 }
 
 }  // namespace

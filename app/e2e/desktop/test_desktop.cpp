@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -96,6 +97,28 @@ int Process::Wait(std::chrono::milliseconds timeout) {
       },
       timeout);
   return exit_code_;
+}
+
+int Process::WaitForEnd() {
+  if (exit_code_ >= 0) return exit_code_;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) != pid_) {
+    if (errno != EINTR) return exit_code_;
+  }
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return exit_code_;
+}
+
+Finished RunToEnd(const std::vector<std::string>& command, const Environment& environment) {
+  TempDir folder;
+  std::string output = folder.File("output");
+  Finished finished;
+  {
+    Process process(command, environment, output);
+    finished.exit_code = process.WaitForEnd();
+  }
+  finished.output = TempDir::ReadFile(output);
+  return finished;
 }
 
 Finished RunCommand(const std::vector<std::string>& command, const Environment& environment,
@@ -294,7 +317,7 @@ size_t LauncherCopy::Starts(const std::string& name, size_t expected) const {
     std::string log = TempDir::ReadFile(folder.File(name + ".log"));
     return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
   };
-  WaitFor([&] { return lines() >= expected; });
+  WaitFor([&] { return lines() >= expected; }, std::chrono::minutes(2));
   return lines();
 }
 

@@ -38,6 +38,8 @@ class Process {
   /// Waits for the end; the exit code (128 + signal when killed), or -1
   /// when it is still running after `timeout`.
   int Wait(std::chrono::milliseconds timeout);
+  /// Waits for the end, however long it takes; the exit code.
+  int WaitForEnd();
   bool Running();
   pid_t pid() const { return pid_; }
 
@@ -54,6 +56,9 @@ struct Finished {
 /// Runs a command to its end, ending it after `timeout`.
 Finished RunCommand(const std::vector<std::string>& command, const Environment& environment,
                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+/// Runs a command to its end, however long it takes on a busy machine: the
+/// test's own time limit is the only bound.
+Finished RunToEnd(const std::vector<std::string>& command, const Environment& environment);
 
 /// Polls `done` every 20 ms until it holds or `timeout` has passed.
 template <class Condition>
@@ -135,7 +140,8 @@ class LauncherCopy {
   /// A recorder named `name` in the folder: each start appends a line to
   /// `name`.log beside it.
   std::string Recorder(const std::string& name) const;
-  /// Lines the recorder `name` logged, waiting up to 10 s for `expected`.
+  /// Lines the recorder `name` logged, once it has logged `expected` (or
+  /// after two minutes, when that never comes).
   size_t Starts(const std::string& name, size_t expected) const;
   void WriteSettings(const std::string& text) const { TempDir::WriteFile(settings, text); }
   /// The value of a key in the settings file, or "<missing>".

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/e2e/desktop/test_desktop.h"
+#include "app/e2e/launcher_exit.h"
 
 namespace {
 
@@ -36,14 +37,14 @@ class WaylandStart : public ::testing::Test {
 
 TEST_F(WaylandStart, AnOrdinaryStartLaunchesTheDueProgramAndEndsWithZero) {
   copy.WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=0\n0=" + copy.Recorder("due") + "\n");
-  ASSERT_EQ(Start(), 0) << Output() << compositor.Log();
+  ASSERT_TRUE(LauncherEndedWith(0, Start(), Output(), copy.settings)) << compositor.Log();
   EXPECT_EQ(copy.Starts("due", 1), 1u);
   EXPECT_EQ(copy.Setting("Next", "Program"), "0");
 }
 
 TEST_F(WaylandStart, AFirstStartOpensTheNewUserWindowAndCancelEndsTheLauncher) {
-  ASSERT_EQ(Start(copy.Driver("visible frmMain\nvisible frmNewUser\nclick BitBtn2\n")), 0)
-      << Output() << compositor.Log();
+  const int exit_code = Start(copy.Driver("visible frmMain\nvisible frmNewUser\nclick BitBtn2\n"));
+  ASSERT_TRUE(LauncherEndedWith(0, exit_code, Output(), copy.settings)) << compositor.Log();
   EXPECT_EQ(copy.Setting("First", "First"), "<missing>") << "Cancel writes nothing";
   EXPECT_NE(copy.Setting("Next", "Date"), "<missing>") << "the decision set it to tomorrow";
 }

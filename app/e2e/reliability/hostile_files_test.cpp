@@ -30,6 +30,7 @@
 
 #include "app/e2e/reliability/launcher_process.h"
 #include "app/e2e/settings_text.h"
+#include "settings/testing/folder_contents.h"
 
 namespace {
 
@@ -80,16 +81,6 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
 
 // ---------------------------------------------------------------- the path's state
 
-// A file's bytes, read in large blocks (a byte-wise read of 100 MB takes
-// long in a build without optimisation).
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  char block[1 << 16];
-  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, in.gcount());
-  return bytes;
-}
-
 // What lies at the settings path: its kind, where a link points and the
 // bytes of the regular file it ends in.
 struct Snapshot {
@@ -106,14 +97,6 @@ Snapshot SnapshotOf(const std::string& path) {
   if (snapshot.kind == fs::file_type::symlink) snapshot.link_target = fs::read_symlink(path, error);
   if (fs::is_regular_file(fs::status(path, error))) snapshot.bytes = ReadBytes(path);
   return snapshot;
-}
-
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 void GiveToNobody(const std::string& path, fs::perms mode) {
@@ -294,9 +277,7 @@ TEST_P(HostileFile, NeverCrashesNeverHangsLosesNothing) {
   std::cout << "the start took " << seconds << " s\n";
 
   ASSERT_FALSE(outcome.hung) << "still running after " << row.limit.count() << " s";
-  EXPECT_TRUE(outcome.EndedCleanly()) << "exit code " << outcome.exit_code << "\n"
-                                      << outcome.standard_error;
-  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_TRUE(launcher_->EndedCleanlyWith(outcome));
 
   const Snapshot after = SnapshotOf(settings_);
   EXPECT_EQ(after.kind, before.kind) << "the settings path keeps its kind";

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/e2e/launcher_environment_posix.h"
+#include "app/e2e/launcher_exit.h"
 
 extern char** environ;
 
@@ -75,12 +76,22 @@ std::string LauncherFolder::AddRecorder(const std::string& name) const {
   return program;
 }
 
+::testing::AssertionResult LauncherFolder::EndedCleanlyWith(const LaunchOutcome& outcome,
+                                                            int expected) const {
+  ::testing::AssertionResult ended = LauncherEndedWith(
+      expected, outcome.hung ? -1 : outcome.exit_code, outcome.standard_error, Settings());
+  if (ended && !outcome.EndedCleanly()) {
+    return ::testing::AssertionFailure()
+           << "the launcher ended with exit code " << expected << ", and a sanitizer's report:\n"
+           << outcome.standard_error;
+  }
+  return ended;
+}
+
 std::string LauncherFolder::DriverFile(const std::string& name) const { return driver_.File(name); }
 
 pid_t LauncherFolder::Start(const LaunchOptions& options, const StartGate* gate, int index) const {
-  std::vector<std::string> command = options.prefix;
-  if (options.day) command.insert(command.end(), {"faketime", options.day});
-  command.push_back(Launcher());
+  const std::vector<std::string> command = OnDay(options.day, options.prefix, {Launcher()});
 
   std::vector<std::string> environment = BaseEnvironment();
   for (const std::string& variable : options.environment) {

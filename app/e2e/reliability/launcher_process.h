@@ -4,6 +4,7 @@
 // platform (several held at a gate and let go at one moment where wanted),
 // and a time limit after which a start counts as hung and is killed.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -69,6 +70,9 @@ class LauncherFolder {
   /// Waits for a start up to its limit.
   LaunchOutcome Wait(pid_t launcher, const LaunchOptions& options, int index = 0) const;
   LaunchOutcome Run(const LaunchOptions& options) const { return Wait(Start(options), options); }
+  /// Whether a start ended cleanly (LaunchOutcome::EndedCleanly) with
+  /// `expected`; if not, says why: its standard error and the settings file.
+  ::testing::AssertionResult EndedCleanlyWith(const LaunchOutcome& outcome, int expected = 0) const;
 
  private:
   std::string DriverFile(const std::string& name) const;

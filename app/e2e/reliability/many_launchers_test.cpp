@@ -212,9 +212,7 @@ class ManyLaunchers : public ::testing::TestWithParam<const char*> {
     std::string standard_errors;
     for (int i = 0; i < kLaunchers; ++i) {
       LaunchOutcome outcome = folder_->Wait(launchers[i], options, i);
-      EXPECT_TRUE(outcome.EndedCleanly() && outcome.exit_code == 0)
-          << "start " << i << ": exit code " << outcome.exit_code << "\n"
-          << outcome.standard_error;
+      EXPECT_TRUE(folder_->EndedCleanlyWith(outcome)) << "start " << i;
       // The sanitizer build warns where a launch leaves the C library's
       // ways (a process made in the caller's memory on a stack of its own).
       EXPECT_EQ(outcome.standard_error.find("ASan"), std::string::npos) << outcome.standard_error;

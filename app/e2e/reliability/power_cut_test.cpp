@@ -149,10 +149,11 @@ TEST(PowerCut, AfterACleanExitNoWriteIsLost) {
                        set_up + "\n[Next]\nProgram=" + std::to_string(slot) + "\n");
     disk.Sync();
     LaunchOptions options;
+    // The start's syncs on the loop device wait for the disk, which a busy
+    // machine keeps busy: a bound reached only when the start has hung.
+    options.limit = std::chrono::seconds(120);
     const LaunchOutcome outcome = launcher->Run(options);
-    ASSERT_TRUE(outcome.EndedCleanly() && outcome.exit_code == 0)
-        << "exit code " << outcome.exit_code << "\n"
-        << outcome.standard_error;
+    ASSERT_TRUE(launcher->EndedCleanlyWith(outcome));
     ASSERT_EQ(std::nullopt, disk.CutPowerAndMountAgain());
     const std::string after = TempDir::ReadFile(launcher->Settings());
     // The day's rotation launch started the slot's program and moved on.
