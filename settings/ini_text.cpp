@@ -188,6 +188,22 @@ std::size_t FirstLineBreak(std::string_view text, std::size_t start) {
   return cr != kNone ? cr : lf;
 }
 
+// A name's hash with ASCII case folded, as names are compared.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (char c : name) {
+    unsigned char folded = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    hash = (hash ^ folded) * 0x100000001b3u;
+  }
+  // The bits of a multiply reach upward only: mix the high ones down.
+  hash ^= hash >> 29;
+  hash *= 0xbf58476d1ce4e5b9u;
+  return hash ^ (hash >> 32);
+}
+
+// The three bits of a block's filter that stand for a name's hash.
+std::size_t FilterBit(std::uint64_t hash, int which) { return (hash >> (9 * which)) & 511; }
+
 }  // namespace
 
 // What a read or a write needs to know about the text.
@@ -201,94 +217,102 @@ struct IniIndex::Location {
   std::optional<ParsedLine> key_line;
 };
 
-std::size_t IniIndex::DefaultMaxSections(std::size_t text_size) {
-  static_assert(sizeof(SectionLine) * 8 <= kTextBytesPerSection);
-  return std::max(kMinMaxSections, text_size / kTextBytesPerSection);
-}
-
-IniIndex::IniIndex(std::string_view text, std::size_t max_sections)
-    : max_sections_(max_sections), content_start_(ContentStart(text)) {
-  IndexFrom(text, content_start_, text.size(), /*capped=*/true);
+IniIndex::IniIndex(std::string_view text, std::size_t sections_per_block)
+    : sections_per_block_(std::max<std::size_t>(sections_per_block, 1)),
+      content_start_(ContentStart(text)) {
+  LineReader reader(text, content_start_);
+  Line line;
+  while (reader.Next(line)) {
+    std::size_t first, last;
+    TrimLine(text, line, first, last);
+    std::size_t close = SectionClose(text, first, last);
+    if (close == kNone) continue;
+    std::string_view name = SectionName(text, first, close);
+    if (!name.empty()) Add(line.begin, line.next, NameHash(name));
+  }
   first_break_ = FirstLineBreak(text, content_start_);
 }
 
-void IniIndex::IndexFrom(std::string_view text, std::size_t from, std::size_t to, bool capped) {
-  LineReader reader(text, from, to);
-  Line line;
-  while (reader.Next(line)) {
-    std::size_t first, last;
-    TrimLine(text, line, first, last);
-    std::size_t close = SectionClose(text, first, last);
-    if (close == kNone) continue;
-    if (capped && sections_.size() >= max_sections_) {
-      complete_ = false;
-      indexed_until_ = line.begin;
-      return;
+void IniIndex::Add(std::size_t line_begin, std::size_t line_next, std::uint64_t name_hash) {
+  // The block after the line, and the one that holds it or comes before it.
+  auto after = !blocks_.empty() && blocks_.back().begin <= line_begin
+                   ? blocks_.end()
+                   : std::upper_bound(blocks_.begin(), blocks_.end(), line_begin,
+                                      [](std::size_t offset, const Block& block) {
+                                        return offset < block.begin;
+                                      });
+  Block* block = after == blocks_.begin() ? nullptr : &*(after - 1);
+  if (block && line_begin >= block->end) {
+    // After the block: it takes the line if it has room; the lines in
+    // between are key lines.
+    if (block->count < sections_per_block_ && line_begin - block->begin <= kBlockSpan) {
+      block->end = line_next;
+    } else {
+      block = nullptr;
     }
-    std::string_view name = SectionName(text, first, close);
-    SectionLine section;
-    section.begin = line.begin;
-    section.name_begin = name.empty() ? first : static_cast<std::size_t>(name.data() - text.data());
-    section.name_size = name.size();
-    section.body_begin = line.next;
-    auto after = std::upper_bound(
-        sections_.begin(), sections_.end(), section.begin,
-        [](std::size_t offset, const SectionLine& other) { return offset < other.begin; });
-    sections_.insert(after, section);
+  }
+  if (!block) {
+    Block added;
+    added.begin = line_begin;
+    added.end = line_next;
+    std::fill(std::begin(added.filter), std::end(added.filter), 0);
+    block = &*blocks_.insert(after, added);
+  }
+  ++block->count;
+  for (int which = 0; which < 3; ++which) {
+    std::size_t bit = FilterBit(name_hash, which);
+    block->filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
 }
 
-std::optional<IniIndex::Range> IniIndex::SectionRange(std::string_view text,
-                                                      std::string_view name) const {
-  const std::size_t unindexed = complete_ ? text.size() : indexed_until_;
-  if (name.empty()) {
-    // The key lines before the first section line form the section with the
-    // empty name.
-    return Range{content_start_, sections_.empty() ? unindexed : sections_.front().begin};
-  }
-  for (std::size_t i = 0; i < sections_.size(); ++i) {
-    const SectionLine& section = sections_[i];
-    if (AsciiEqualIgnoringCase(text.substr(section.name_begin, section.name_size), name)) {
-      return Range{section.body_begin,
-                   i + 1 < sections_.size() ? sections_[i + 1].begin : unindexed};
+std::optional<std::size_t> IniIndex::SectionBody(std::string_view text,
+                                                 std::string_view name) const {
+  std::uint64_t hash = NameHash(name);
+  std::size_t bits[3];
+  for (int which = 0; which < 3; ++which) bits[which] = FilterBit(hash, which);
+  for (const Block& block : blocks_) {
+    bool may_hold = true;
+    for (std::size_t bit : bits) {
+      may_hold = may_hold && (block.filter[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+    if (!may_hold) continue;
+    LineReader reader(text, block.begin, block.end);
+    Line line;
+    while (reader.Next(line)) {
+      std::size_t first, last;
+      TrimLine(text, line, first, last);
+      std::size_t close = SectionClose(text, first, last);
+      if (close == kNone) continue;
+      std::string_view section_name = SectionName(text, first, close);
+      if (!section_name.empty() && AsciiEqualIgnoringCase(section_name, name)) return line.next;
     }
   }
-  if (complete_) return std::nullopt;
-  // Beyond the index: the first section line of the name, up to the next one.
-  LineReader reader(text, indexed_until_);
-  Line line;
-  std::optional<Range> found;
-  while (reader.Next(line)) {
-    std::size_t first, last;
-    TrimLine(text, line, first, last);
-    std::size_t close = SectionClose(text, first, last);
-    if (close == kNone) continue;
-    if (found) {
-      found->end = line.begin;
-      return found;
-    }
-    std::string_view section_name = SectionName(text, first, close);
-    if (!section_name.empty() && AsciiEqualIgnoringCase(section_name, name))
-      found = Range{line.next, text.size()};
-  }
-  return found;
+  return std::nullopt;
 }
 
 IniIndex::Location IniIndex::Locate(std::string_view text, std::string_view section,
                                     std::string_view key) const {
   Location location;
-  std::optional<Range> range = SectionRange(text, section);
-  if (!range) return location;
+  // The key lines before the first section line form the section with the
+  // empty name.
+  std::size_t body = content_start_;
+  if (!section.empty()) {
+    std::optional<std::size_t> found = SectionBody(text, section);
+    if (!found) return location;
+    body = *found;
+  }
   location.section_found = true;
-  location.insert_at = range->begin;
+  location.insert_at = body;
   // A section line that is the text's last line and has no line ending.
-  location.break_first = !section.empty() && range->begin == text.size() &&
-                         range->begin > content_start_ && !IsLineBreak(text[range->begin - 1]);
-  LineReader reader(text, range->begin, range->end);
+  location.break_first = !section.empty() && body == text.size() && body > content_start_ &&
+                         !IsLineBreak(text[body - 1]);
+  // The section's lines, up to the next section line.
+  LineReader reader(text, body);
   Line line;
   while (reader.Next(line)) {
     ParsedLine parsed = ParseLine(text, line);
     if (parsed.kind == LineKind::kBlank) continue;
+    if (parsed.kind == LineKind::kSection) break;
     if (!parsed.IsComment(text)) {
       location.insert_at = line.next;
       location.break_first = line.next == line.end;
@@ -372,29 +396,26 @@ std::optional<IniEdit> IniIndex::EditFor(std::string_view text, std::string_view
 void IniIndex::Follow(std::string_view changed, const IniEdit& edit) {
   const std::size_t removed = edit.end - edit.begin;
   auto shift = [&](std::size_t& offset) { offset = offset - removed + edit.insert.size(); };
-  for (SectionLine& section : sections_) {
-    if (section.begin >= edit.end) {
-      shift(section.begin);
-      shift(section.name_begin);
-      shift(section.body_begin);
-    } else if (section.body_begin == edit.begin && !IsLineBreak(changed[edit.begin - 1])) {
-      // The section line was the text's last and had no line ending; the
-      // edit put one after it, and the section's body now starts behind it.
-      std::size_t& body = section.body_begin;
-      if (changed.substr(body, 2) == "\r\n") {
-        body += 2;
-      } else if (body < changed.size() && IsLineBreak(changed[body])) {
-        body += 1;
-      }
+  for (Block& block : blocks_) {
+    if (block.begin >= edit.end) {
+      shift(block.begin);
+      shift(block.end);
+    } else if (block.end >= edit.end) {
+      // The edit lies in the block, or puts lines right after it.
+      shift(block.end);
     }
   }
-  if (!complete_ && indexed_until_ >= edit.end) shift(indexed_until_);
-  // The changed line and the lines put in may be section lines: a new
-  // section, or a key line that now reads as one.
-  std::size_t changed_end = edit.begin + edit.insert.size();
-  if (!complete_) changed_end = std::min(changed_end, indexed_until_);
-  if (edit.line_begin < changed_end) {
-    IndexFrom(changed, edit.line_begin, changed_end, /*capped=*/false);
+  // The lines put in may be section lines: a new section. (The changed key
+  // line never reads as one: EditFor refuses such an edit.)
+  LineReader reader(changed, edit.line_begin, edit.begin + edit.insert.size());
+  Line line;
+  while (reader.Next(line)) {
+    std::size_t first, last;
+    TrimLine(changed, line, first, last);
+    std::size_t close = SectionClose(changed, first, last);
+    if (close == kNone) continue;
+    std::string_view name = SectionName(changed, first, close);
+    if (!name.empty()) Add(line.begin, line.next, NameHash(name));
   }
   if (first_break_ == kNone || first_break_ >= edit.begin) {
     first_break_ = FirstLineBreak(changed, content_start_);

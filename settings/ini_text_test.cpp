@@ -417,9 +417,9 @@ TEST(IniIndex, FollowsEditsAsIfBuiltAfresh) {
   std::mt19937 random(2024);
   for (int round = 0; round < 400; ++round) {
     std::string text = RandomIniText(random);
-    // A small cap puts some sections beyond the index.
-    std::size_t cap = random() % 4;
-    IniIndex index(text, cap);
+    // Small blocks spread the sections over many of them.
+    std::size_t sections_per_block = 1 + random() % 3;
+    IniIndex index(text, sections_per_block);
     for (int step = 0; step < 8; ++step) {
       std::optional<IniEdit> edit =
           index.EditFor(text, sections[random() % std::size(sections)],
@@ -456,17 +456,18 @@ TEST(IniIndex, EditSpansTheChangedBytesOnly) {
   EXPECT_TRUE(same->ChangesNothing(text));
 }
 
-TEST(IniIndex, SectionsBeyondTheIndexAreFoundToo) {
+TEST(IniIndex, SectionsInEveryBlockAreFound) {
   std::string text;
   for (int i = 0; i < 100; ++i)
     text += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
   text += "[S5]\nk=again\n";
-  for (std::size_t cap : {std::size_t{0}, std::size_t{1}, std::size_t{50}, std::size_t{1000}}) {
-    IniIndex index(text, cap);
-    EXPECT_EQ(index.Find(text, "S0", "k"), "0") << cap;
-    EXPECT_EQ(index.Find(text, "S5", "k"), "5") << cap;
-    EXPECT_EQ(index.Find(text, "s99", "k"), "99") << cap;
-    EXPECT_EQ(index.Find(text, "S100", "k"), std::nullopt) << cap;
+  for (std::size_t per_block :
+       {std::size_t{1}, std::size_t{2}, std::size_t{50}, std::size_t{1000}}) {
+    IniIndex index(text, per_block);
+    EXPECT_EQ(index.Find(text, "S0", "k"), "0") << per_block;
+    EXPECT_EQ(index.Find(text, "S5", "k"), "5") << per_block;
+    EXPECT_EQ(index.Find(text, "s99", "k"), "99") << per_block;
+    EXPECT_EQ(index.Find(text, "S100", "k"), std::nullopt) << per_block;
   }
 }
 
