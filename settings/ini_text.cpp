@@ -121,6 +121,62 @@ std::string_view SectionName(std::string_view text, std::size_t first, std::size
   return CutAtNul(TrimBlanks(text.substr(first + 1, close - first - 1)));
 }
 
+// The named section lines that start in [start, stop) of a text, found
+// from "[" to "[" with memchr: a section line's first character that is no
+// blank is its "[", so the lines between are never looked at. `stop` is the
+// text's end or the start of a line; line breaks are searched as by
+// LineReader.
+class SectionLineFinder {
+ public:
+  SectionLineFinder(std::string_view text, std::size_t start, std::size_t stop)
+      : text_(text), at_(start), stop_(std::min(stop, text.size())) {}
+
+  /// The next one: where its line starts, where the line after it starts,
+  /// and its name.
+  bool Next(std::size_t& begin, std::size_t& next, std::string_view& name) {
+    const char* data = text_.data();
+    while (at_ < stop_) {
+      std::size_t open = Search('[', at_);
+      if (open == stop_) break;
+      // Back over the blanks before it, to the start of its line if it is
+      // the line's first character that is no blank (at_ starts a line).
+      begin = open;
+      while (begin > at_ && IsBlank(data[begin - 1]) && !IsLineBreak(data[begin - 1])) --begin;
+      bool first_of_line = begin == at_ || IsLineBreak(data[begin - 1]);
+      if (!cr_known_ || next_cr_ < open) next_cr_ = Search('\r', open);
+      if (!lf_known_ || next_lf_ < open) next_lf_ = Search('\n', open);
+      cr_known_ = lf_known_ = true;
+      std::size_t end = std::min(next_cr_, next_lf_);
+      if (end == stop_) {
+        next = stop_;
+      } else if (data[end] == '\r' && end + 1 < text_.size() && data[end + 1] == '\n') {
+        next = end + 2;
+      } else {
+        next = end + 1;
+      }
+      at_ = next;
+      if (!first_of_line) continue;
+      // Blanks after the "]" are no matter: the last "]" closes.
+      std::size_t close = SectionClose(text_, open, end);
+      if (close == kNone) continue;
+      name = SectionName(text_, open, close);
+      if (!name.empty()) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::size_t Search(char c, std::size_t from) const {
+    const void* hit = std::memchr(text_.data() + from, c, stop_ - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : stop_;
+  }
+
+  std::string_view text_;
+  std::size_t at_, stop_;
+  std::size_t next_cr_ = 0, next_lf_ = 0;
+  bool cr_known_ = false, lf_known_ = false;
+};
+
 ParsedLine ParseLine(std::string_view text, const Line& line) {
   ParsedLine parsed;
   parsed.line = line;
@@ -188,17 +244,19 @@ std::size_t FirstLineBreak(std::string_view text, std::size_t start) {
   return cr != kNone ? cr : lf;
 }
 
-// A name's hash with ASCII case folded, as names are compared.
+// A hash of a name that names equal but for ASCII case share: every byte
+// is taken with its 0x20 bit set (which also makes a few other names share
+// one; the filter only lets more blocks be read then). Eight bytes a step.
 std::uint64_t NameHash(std::string_view name) {
-  std::uint64_t hash = 0xcbf29ce484222325u;
-  for (char c : name) {
-    unsigned char folded = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    hash = (hash ^ folded) * 0x100000001b3u;
+  std::uint64_t hash = name.size() * 0x9e3779b97f4a7c15u;
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+    hash = (hash ^ (word | 0x2020202020202020u)) * 0xbf58476d1ce4e5b9u;
+    hash ^= hash >> 31;
   }
-  // The bits of a multiply reach upward only: mix the high ones down.
-  hash ^= hash >> 29;
-  hash *= 0xbf58476d1ce4e5b9u;
-  return hash ^ (hash >> 32);
+  hash *= 0x94d049bb133111ebu;
+  return hash ^ (hash >> 29);
 }
 
 // The three bits of a block's filter that stand for a name's hash.
@@ -220,16 +278,10 @@ struct IniIndex::Location {
 IniIndex::IniIndex(std::string_view text, std::size_t sections_per_block)
     : sections_per_block_(std::max<std::size_t>(sections_per_block, 1)),
       content_start_(ContentStart(text)) {
-  LineReader reader(text, content_start_);
-  Line line;
-  while (reader.Next(line)) {
-    std::size_t first, last;
-    TrimLine(text, line, first, last);
-    std::size_t close = SectionClose(text, first, last);
-    if (close == kNone) continue;
-    std::string_view name = SectionName(text, first, close);
-    if (!name.empty()) Add(line.begin, line.next, NameHash(name));
-  }
+  SectionLineFinder finder(text, content_start_, text.size());
+  std::size_t begin, next;
+  std::string_view name;
+  while (finder.Next(begin, next, name)) Add(begin, next, NameHash(name));
   first_break_ = FirstLineBreak(text, content_start_);
 }
 
@@ -276,15 +328,11 @@ std::optional<std::size_t> IniIndex::SectionBody(std::string_view text,
       may_hold = may_hold && (block.filter[bit / 64] >> (bit % 64) & 1) != 0;
     }
     if (!may_hold) continue;
-    LineReader reader(text, block.begin, block.end);
-    Line line;
-    while (reader.Next(line)) {
-      std::size_t first, last;
-      TrimLine(text, line, first, last);
-      std::size_t close = SectionClose(text, first, last);
-      if (close == kNone) continue;
-      std::string_view section_name = SectionName(text, first, close);
-      if (!section_name.empty() && AsciiEqualIgnoringCase(section_name, name)) return line.next;
+    SectionLineFinder finder(text, block.begin, block.end);
+    std::size_t begin, next;
+    std::string_view section_name;
+    while (finder.Next(begin, next, section_name)) {
+      if (AsciiEqualIgnoringCase(section_name, name)) return next;
     }
   }
   return std::nullopt;
@@ -407,16 +455,10 @@ void IniIndex::Follow(std::string_view changed, const IniEdit& edit) {
   }
   // The lines put in may be section lines: a new section. (The changed key
   // line never reads as one: EditFor refuses such an edit.)
-  LineReader reader(changed, edit.line_begin, edit.begin + edit.insert.size());
-  Line line;
-  while (reader.Next(line)) {
-    std::size_t first, last;
-    TrimLine(changed, line, first, last);
-    std::size_t close = SectionClose(changed, first, last);
-    if (close == kNone) continue;
-    std::string_view name = SectionName(changed, first, close);
-    if (!name.empty()) Add(line.begin, line.next, NameHash(name));
-  }
+  SectionLineFinder finder(changed, edit.line_begin, edit.begin + edit.insert.size());
+  std::size_t begin, next;
+  std::string_view name;
+  while (finder.Next(begin, next, name)) Add(begin, next, NameHash(name));
   if (first_break_ == kNone || first_break_ >= edit.begin) {
     first_break_ = FirstLineBreak(changed, content_start_);
   }

@@ -63,6 +63,8 @@ TEST(IniTextRead, BlanksAroundEverythingAreIgnored) {
   EXPECT_EQ(Find("[First]\nFirst=No\n", " First ", "\tFirst "), "No");
   // Vertical tab, form feed, CR and ^Z count as blanks; 0xA0 does not.
   EXPECT_EQ(Find("[A]\nx=\v\f1\x1a\r\n", "A", "x"), "1");
+  EXPECT_EQ(Find("[B]\nx=2\n\t\v\f\x1a [A]\nx=1\n", "A", "x"), "1");
+  EXPECT_EQ(Find("[B]\nx=2\n\xA0[A]\nx=1\n", "A", "x"), std::nullopt);
   EXPECT_EQ(Find("[A]\nx=1\xA0\n", "A", "x"), "1\xA0");
 }
 
@@ -261,6 +263,8 @@ TEST(IniTextWrite, AddsAKeyAfterTheLastKeyLineOfItsSection) {
   EXPECT_EQ(With("[A]\n; first\nx=1\n", "A", "n", "v"), "[A]\n; first\nx=1\nn=v\n");
   // A section without keys gets it right after its section line.
   EXPECT_EQ(With("[A]\n\n; c\n[B]\n", "A", "n", "v"), "[A]\nn=v\n\n; c\n[B]\n");
+  EXPECT_EQ(With("[A]\r\n[B]\r\n", "A", "n", "v"), "[A]\r\nn=v\r\n[B]\r\n");
+  EXPECT_EQ(With("[B]\r\n[A]\r\n", "A", "n", "v"), "[B]\r\n[A]\r\nn=v\r\n");
 }
 
 TEST(IniTextWrite, AddsTheKeyToTheFirstSectionOfTheName) {
