@@ -251,7 +251,13 @@ std::uint64_t NameHash(std::string_view name) {
   std::uint64_t hash = name.size() * 0x9e3779b97f4a7c15u;
   for (std::size_t at = 0; at < name.size(); at += 8) {
     std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+    if (name.size() - at >= 8) {
+      std::memcpy(&word, name.data() + at, 8);
+    } else {
+      for (std::size_t i = at; i < name.size(); ++i) {
+        word = word << 8 | static_cast<unsigned char>(name[i]);
+      }
+    }
     hash = (hash ^ (word | 0x2020202020202020u)) * 0xbf58476d1ce4e5b9u;
     hash ^= hash >> 31;
   }
