@@ -19,10 +19,18 @@ std::string LauncherKeys(const std::string& program, std::string_view line_end) 
 }
 
 // Sections of keys the launcher never reads, until `size` bytes are reached:
-// `keys_per_section` keys each, or (0) as many as a quarter of the size holds.
-std::string Filler(uint64_t size, std::string_view line_end, uint64_t keys_per_section) {
+// `keys_per_section` keys each, or (0) as many as a quarter of the size
+// holds; with `no_keys`, short section lines alone.
+std::string Filler(uint64_t size, std::string_view line_end, uint64_t keys_per_section,
+                   bool no_keys) {
   std::string text;
   text.reserve(size + 256);
+  if (no_keys) {
+    for (uint64_t section = 0; text.size() < size; ++section) {
+      text.append("[s").append(std::to_string(section)).append("]").append(line_end);
+    }
+    return text;
+  }
   uint64_t section_size = keys_per_section == 0 ? size / 4 + 1 : size;
   for (uint64_t section = 0; text.size() < size; ++section) {
     uint64_t section_end = std::min(size, text.size() + section_size);
@@ -46,6 +54,8 @@ std::string ShapeName(Shape shape) {
       return "one-key sections";
     case Shape::kFourHuge:
       return "four huge sections";
+    case Shape::kNoKeys:
+      return "sections without keys";
   }
   return "";
 }
@@ -54,8 +64,9 @@ std::string SettingsText(uint64_t size, KeysAt keys_at, const std::string& progr
                          std::string_view line_end, Shape shape) {
   std::string keys = LauncherKeys(program, line_end);
   uint64_t keys_per_section = shape == Shape::kTwentyKeys ? 20 : shape == Shape::kOneKey ? 1 : 0;
-  std::string filler =
-      size > keys.size() ? Filler(size - keys.size(), line_end, keys_per_section) : std::string();
+  std::string filler = size > keys.size() ? Filler(size - keys.size(), line_end, keys_per_section,
+                                                   shape == Shape::kNoKeys)
+                                          : std::string();
   return keys_at == KeysAt::kFirst ? keys + filler : filler + keys;
 }
 

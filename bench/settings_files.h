@@ -13,8 +13,9 @@
 enum class KeysAt { kFirst, kLast };
 
 /// How the other sections are made: of twenty keys each, of one key each
-/// (some 1.6 million in 100 MB), or four huge ones that share the size.
-enum class Shape { kTwentyKeys, kOneKey, kFourHuge };
+/// (some 2 million in 100 MB), four huge ones that share the size, or
+/// without keys (short section lines only, some 10 million in 100 MB).
+enum class Shape { kTwentyKeys, kOneKey, kFourHuge, kNoKeys };
 
 /// "sections of twenty keys" and the like, for the table.
 std::string ShapeName(Shape shape);

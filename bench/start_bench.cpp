@@ -425,7 +425,7 @@ void SizeStarts(const Options& options) {
   std::string launcher = InstallCopy(options.Get("launcher"), work + "/launcher");
   std::string launcher_folder = fs::path(launcher).parent_path();
   std::string start_floor = Absolute(options.Get("start-floor"));
-  const Shape shapes[] = {Shape::kTwentyKeys, Shape::kOneKey, Shape::kFourHuge};
+  const Shape shapes[] = {Shape::kTwentyKeys, Shape::kOneKey, Shape::kFourHuge, Shape::kNoKeys};
 
   // The toolkit's floor, for the peak memory it takes without any file.
   Contender toolkit = Program("", "", {Absolute(options.Get("toolkit-floor"))}, work);

@@ -25,7 +25,22 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // A name or value ends at its first NUL, as the C strings of the Windows
 // functions do.
-std::string_view CutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+// Where `c` first lies in [from, stop) of `text`, or stop. Many searches
+// end within a few bytes (a line of a short section line), where a call of
+// memchr costs more than a look at each byte.
+std::size_t FindByte(std::string_view text, std::size_t from, std::size_t stop, char c) {
+  const std::size_t near = std::min(stop, from + 16);
+  for (; from < near; ++from) {
+    if (text[from] == c) return from;
+  }
+  if (from >= stop) return stop;
+  const void* hit = std::memchr(text.data() + from, c, stop - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : stop;
+}
+
+std::string_view CutAtNul(std::string_view s) {
+  return s.substr(0, FindByte(s, 0, s.size(), '\0'));
+}
 
 // A name as the caller passes it: a C string with its blanks skipped.
 std::string_view CallerName(std::string_view name) { return TrimBlanks(CutAtNul(name)); }
@@ -73,10 +88,7 @@ class LineReader {
  private:
   // The next `c` in [pos_, stop_), or stop_: a line that starts before stop_
   // ends before it, unless it is the text's last line without an ending.
-  std::size_t Search(char c) const {
-    const void* hit = std::memchr(text_.data() + pos_, c, stop_ - pos_);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : stop_;
-  }
+  std::size_t Search(char c) const { return FindByte(text_, pos_, stop_, c); }
 
   std::string_view text_;
   std::size_t pos_, stop_;
@@ -166,10 +178,7 @@ class SectionLineFinder {
   }
 
  private:
-  std::size_t Search(char c, std::size_t from) const {
-    const void* hit = std::memchr(text_.data() + from, c, stop_ - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : stop_;
-  }
+  std::size_t Search(char c, std::size_t from) const { return FindByte(text_, from, stop_, c); }
 
   std::string_view text_;
   std::size_t at_, stop_;
@@ -292,6 +301,24 @@ IniIndex::IniIndex(std::string_view text, std::size_t sections_per_block)
 }
 
 void IniIndex::Add(std::size_t line_begin, std::size_t line_next, std::uint64_t name_hash) {
+  auto add_to = [name_hash](Block& block) {
+    ++block.count;
+    for (int which = 0; which < 3; ++which) {
+      std::size_t bit = FilterBit(name_hash, which);
+      block.filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+  };
+  // The pass over the text adds each line after the last block: it takes
+  // the line if it has room (the lines in between are key lines).
+  if (!blocks_.empty()) {
+    Block& last = blocks_.back();
+    if (line_begin >= last.end && last.count < sections_per_block_ &&
+        line_begin - last.begin <= kBlockSpan) {
+      last.end = line_next;
+      add_to(last);
+      return;
+    }
+  }
   // The block after the line, and the one that holds it or comes before it.
   auto after = !blocks_.empty() && blocks_.back().begin <= line_begin
                    ? blocks_.end()
@@ -316,11 +343,7 @@ void IniIndex::Add(std::size_t line_begin, std::size_t line_next, std::uint64_t 
     std::fill(std::begin(added.filter), std::end(added.filter), 0);
     block = &*blocks_.insert(after, added);
   }
-  ++block->count;
-  for (int which = 0; which < 3; ++which) {
-    std::size_t bit = FilterBit(name_hash, which);
-    block->filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  }
+  add_to(*block);
 }
 
 std::optional<std::size_t> IniIndex::SectionBody(std::string_view text,
