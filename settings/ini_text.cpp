@@ -275,7 +275,7 @@ std::uint64_t NameHash(std::string_view name) {
 }
 
 // The three bits of a block's filter that stand for a name's hash.
-std::size_t FilterBit(std::uint64_t hash, int which) { return (hash >> (9 * which)) & 511; }
+std::size_t FilterBit(std::uint64_t hash, int which) { return (hash >> (10 * which)) & 1023; }
 
 }  // namespace
 

@@ -95,11 +95,11 @@ void ApplyIniEdit(std::string& text, const IniEdit& edit);
 /// For any text, whatever the number and size of its sections: a lookup
 /// checks a small filter per block of section lines and reads only the
 /// blocks whose filter lets the name through (with full blocks, about one
-/// in thirty of those that do not hold it, unless names were chosen to
-/// share its filter bits), then the lines of the section it found; the
-/// index takes about 1.4 bytes per section line (a block of 88 bytes holds
-/// up to 64), less than half the text even where every line is a section
-/// line.
+/// in two hundred of those that do not hold it, unless names were chosen
+/// to share its filter bits), then the lines of the section it found; the
+/// index takes about 2.4 bytes per section line (a block of 152 bytes holds
+/// up to 64), less than two thirds of the text even where every line is a
+/// section line.
 ///
 /// The section lines are kept in blocks of consecutive lines, up to
 /// `sections_per_block` of them within kBlockSpan bytes; a block knows where
@@ -134,8 +134,8 @@ class IniIndex {
   // which match nothing).
   struct Block {
     std::size_t begin = 0, end = 0;
-    std::size_t count = 0;    // section lines added to the filter
-    std::uint64_t filter[8];  // 512 bits, three per name
+    std::size_t count = 0;     // section lines added to the filter
+    std::uint64_t filter[16];  // 1024 bits, three per name
   };
   struct Location;
 
