@@ -1,5 +1,6 @@
 #include "bench/settings_files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <stdexcept>
@@ -17,13 +18,25 @@ std::string LauncherKeys(const std::string& program, std::string_view line_end) 
   return text;
 }
 
-// Sections of twenty keys each, until `size` bytes are reached.
-std::string Filler(uint64_t size, std::string_view line_end) {
+// Sections of keys the launcher never reads, until `size` bytes are reached:
+// `keys_per_section` keys each, or (0) as many as a quarter of the size
+// holds; with `no_keys`, short section lines alone.
+std::string Filler(uint64_t size, std::string_view line_end, uint64_t keys_per_section,
+                   bool no_keys) {
   std::string text;
   text.reserve(size + 256);
+  if (no_keys) {
+    for (uint64_t section = 0; text.size() < size; ++section) {
+      text.append("[s").append(std::to_string(section)).append("]").append(line_end);
+    }
+    return text;
+  }
+  uint64_t section_size = keys_per_section == 0 ? size / 4 + 1 : size;
   for (uint64_t section = 0; text.size() < size; ++section) {
+    uint64_t section_end = std::min(size, text.size() + section_size);
     text.append("[Other").append(std::to_string(section)).append("]").append(line_end);
-    for (int key = 0; key < 20 && text.size() < size; ++key) {
+    for (uint64_t key = 0;
+         (keys_per_section == 0 || key < keys_per_section) && text.size() < section_end; ++key) {
       text.append("key").append(std::to_string(key)).append("=a value the launcher never reads");
       text.append(line_end);
     }
@@ -33,10 +46,27 @@ std::string Filler(uint64_t size, std::string_view line_end) {
 
 }  // namespace
 
+std::string ShapeName(Shape shape) {
+  switch (shape) {
+    case Shape::kTwentyKeys:
+      return "sections of twenty keys";
+    case Shape::kOneKey:
+      return "one-key sections";
+    case Shape::kFourHuge:
+      return "four huge sections";
+    case Shape::kNoKeys:
+      return "sections without keys";
+  }
+  return "";
+}
+
 std::string SettingsText(uint64_t size, KeysAt keys_at, const std::string& program,
-                         std::string_view line_end) {
+                         std::string_view line_end, Shape shape) {
   std::string keys = LauncherKeys(program, line_end);
-  std::string filler = size > keys.size() ? Filler(size - keys.size(), line_end) : std::string();
+  uint64_t keys_per_section = shape == Shape::kTwentyKeys ? 20 : shape == Shape::kOneKey ? 1 : 0;
+  std::string filler = size > keys.size() ? Filler(size - keys.size(), line_end, keys_per_section,
+                                                   shape == Shape::kNoKeys)
+                                          : std::string();
   return keys_at == KeysAt::kFirst ? keys + filler : filler + keys;
 }
 

@@ -398,6 +398,7 @@ void WineStarts(const Options& options) {
 
 struct SizeResult {
   uint64_t size;
+  Shape shape;
   KeysAt keys_at;
   std::vector<Contender> contenders;  // the launcher, the start's floor
   std::vector<Samples> samples;
@@ -412,6 +413,8 @@ std::string BytesAndMultiple(double bytes, double smallest_bytes, uint64_t size,
   return Bytes(bytes) + " (" + Fixed(multiple, 2) + "× file)";
 }
 
+std::string KeysAtName(KeysAt keys_at) { return keys_at == KeysAt::kFirst ? "first" : "last"; }
+
 void SizeStarts(const Options& options) {
   Bench bench(options);
   Goals goals(options);
@@ -422,6 +425,7 @@ void SizeStarts(const Options& options) {
   std::string launcher = InstallCopy(options.Get("launcher"), work + "/launcher");
   std::string launcher_folder = fs::path(launcher).parent_path();
   std::string start_floor = Absolute(options.Get("start-floor"));
+  const Shape shapes[] = {Shape::kTwentyKeys, Shape::kOneKey, Shape::kFourHuge, Shape::kNoKeys};
 
   // The toolkit's floor, for the peak memory it takes without any file.
   Contender toolkit = Program("", "", {Absolute(options.Get("toolkit-floor"))}, work);
@@ -429,29 +433,35 @@ void SizeStarts(const Options& options) {
 
   std::vector<SizeResult> results;
   for (uint64_t size : sizes) {
-    for (KeysAt keys_at : {KeysAt::kFirst, KeysAt::kLast}) {
-      std::string where = keys_at == KeysAt::kFirst ? "first" : "last";
-      std::string name = "Linux, " + SizeName(size) + " settings file, launcher's keys " + where;
-      std::string template_file =
-          work + "/templates/" + std::to_string(size) + "-" + where + ".ini";
-      WriteFile(template_file, SettingsText(size, keys_at, "/bin/true"));
-      Contender start = Program(name, "tolvane-loader", {launcher}, launcher_folder);
-      start.template_file = template_file;
-      start.settings_file = launcher_folder + "/tolvane-loader.ini";
-      Contender floor = StartFloor(name, start_floor, work + "/start-floor", template_file, "");
-      std::vector<Contender> contenders{start, floor};
-      results.push_back({size, keys_at, contenders, bench.RunRounds(contenders)});
-      if (ReadText(start.settings_file).find("[today]") == std::string::npos) {
-        throw std::runtime_error(name + ": the start made no rotation launch");
+    for (Shape shape : shapes) {
+      for (KeysAt keys_at : {KeysAt::kFirst, KeysAt::kLast}) {
+        std::string where = KeysAtName(keys_at);
+        std::string name = "Linux, " + SizeName(size) + " settings file, " + ShapeName(shape) +
+                           ", launcher's keys " + where;
+        std::string template_file = work + "/templates/" + std::to_string(size) + "-" +
+                                    std::to_string(static_cast<int>(shape)) + "-" + where + ".ini";
+        WriteFile(template_file, SettingsText(size, keys_at, "/bin/true", "\n", shape));
+        Contender start = Program(name, "tolvane-loader", {launcher}, launcher_folder);
+        start.template_file = template_file;
+        start.settings_file = launcher_folder + "/tolvane-loader.ini";
+        Contender floor = StartFloor(name, start_floor, work + "/start-floor", template_file, "");
+        std::vector<Contender> contenders{start, floor};
+        results.push_back({size, shape, keys_at, contenders, bench.RunRounds(contenders)});
+        if (ReadText(start.settings_file).find("[today]") == std::string::npos) {
+          throw std::runtime_error(name + ": the start made no rotation launch");
+        }
+        fs::remove(template_file);
       }
-      fs::remove(template_file);
     }
   }
 
-  for (const SizeResult& result : results) {
-    const SizeResult& smallest = *std::find_if(results.begin(), results.end(), [&](auto& other) {
-      return other.size == sizes.front() && other.keys_at == result.keys_at;
+  auto result_for = [&](uint64_t size, Shape shape, KeysAt keys_at) -> const SizeResult& {
+    return *std::find_if(results.begin(), results.end(), [&](const SizeResult& result) {
+      return result.size == size && result.shape == shape && result.keys_at == keys_at;
     });
+  };
+  for (const SizeResult& result : results) {
+    const SizeResult& smallest = result_for(sizes.front(), result.shape, result.keys_at);
     for (size_t i = 0; i < result.contenders.size(); ++i) {
       const Samples& samples = result.samples[i];
       Row row = RowFor(result.contenders[i], samples);
@@ -467,22 +477,34 @@ void SizeStarts(const Options& options) {
     }
   }
 
-  // The goals on the largest file (results go by size, keys first before
-  // keys last): against the start's floor on the same file, keys last and
-  // keys first; the bytes and the memory with the keys last.
-  const SizeResult& largest = results.back();
-  const SizeResult& largest_first = results[results.size() - 2];
-  const SizeResult& smallest = results[1];
-  if (largest.size == smallest.size) return;
-  std::string file = SizeName(largest.size) + " file, keys last";
+  // The goals on the largest file, against the start's floor on the same
+  // file: every shape, keys first and keys last; the bytes and the memory
+  // of the twenty-key sections with the keys last.
+  const uint64_t largest_size = sizes.back();
+  if (largest_size == sizes.front()) return;
+  const SizeResult& largest = result_for(largest_size, Shape::kTwentyKeys, KeysAt::kLast);
+  const SizeResult& largest_first = result_for(largest_size, Shape::kTwentyKeys, KeysAt::kFirst);
+  const SizeResult& smallest = result_for(sizes.front(), Shape::kTwentyKeys, KeysAt::kLast);
+  std::string file = SizeName(largest_size) + " file, keys last";
   double last_against_floor = MedianRatio(largest.samples[0], largest.samples[1], Wall);
   goals.Check("Start on a " + file + ", wall time against the start's floor on it",
               last_against_floor, 1.10, Times(last_against_floor));
   double first_against_floor =
       MedianRatio(largest_first.samples[0], largest_first.samples[1], Wall);
-  goals.Check("Start on a " + SizeName(largest.size) +
+  goals.Check("Start on a " + SizeName(largest_size) +
                   " file, keys first, wall time against the start's floor on it",
               first_against_floor, 1.05, Times(first_against_floor));
+  for (Shape shape : shapes) {
+    for (KeysAt keys_at : {KeysAt::kFirst, KeysAt::kLast}) {
+      const SizeResult& result = result_for(largest_size, shape, keys_at);
+      std::string which = "Start on a " + SizeName(largest_size) + " file of " + ShapeName(shape) +
+                          ", keys " + KeysAtName(keys_at);
+      double wall = MedianRatio(result.samples[0], result.samples[1], Wall);
+      goals.Check(which + ", wall time against the start's floor on it", wall, 1.10, Times(wall));
+      double peak = MedianRatio(result.samples[0], result.samples[1], Peak);
+      goals.Check(which + ", peak memory against the start's floor on it", peak, 1.05, Times(peak));
+    }
+  }
   const Samples& start = largest.samples[0];
   auto multiple = [&](const std::function<double(const StartSample&)>& field) {
     return (MedianOf(start, field) - MedianOf(smallest.samples[0], field)) /

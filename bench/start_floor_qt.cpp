@@ -11,8 +11,9 @@
 // to disk with fsync, renamed over it, the section offsets moved by the
 // edit. It starts the program detached once (posix_spawn, a session of its
 // own, standard streams on /dev/null, never waited for), shows the Loading
-// window once, takes the quit request at the first turn of the loop and ends
-// with _Exit. Dates are written m/d/yy, the C locale's short date form.
+// window, posts the quit request and turns the loop until the window has
+// been painted once and the request taken, then ends with _Exit. Dates are
+// written m/d/yy, the C locale's short date form.
 // It has no error handling beyond ending with exit code 1.
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QWidget>
 #include <array>
@@ -213,6 +215,28 @@ void StartDetached(const std::string& program) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
+// The Loading window, which notes its first paint: a window that is mapped
+// but never painted shows nothing (and on Wayland does not appear at all).
+class LoadingWindow : public QWidget {
+ public:
+  bool painted = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { painted = true; }
+};
+
+// Takes the posted quit request when the loop reaches it.
+class QuitReceiver : public QObject {
+ public:
+  static inline const QEvent::Type kQuit = static_cast<QEvent::Type>(QEvent::registerEventType());
+  bool taken = false;
+  bool event(QEvent* event) override {
+    if (event->type() != kQuit) return QObject::event(event);
+    taken = true;
+    return true;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,13 +257,21 @@ int main(int argc, char** argv) {
   int highest = std::atoi(settings.Read(kPrograms, "Total", "5").c_str());
   settings.Write(kNext, "Program", std::to_string(highest == slot ? 0 : slot + 1));
 
-  QWidget window;
+  LoadingWindow window;
   window.setWindowTitle("Loading");
   window.move(192, 107);
   window.resize(414, 61);
   window.show();
-  QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
-  application.exec();
+  QuitReceiver quit;
+  QCoreApplication::postEvent(&quit, new QEvent(QuitReceiver::kQuit));
+  // Each turn handles what is waiting, or waits for something and handles
+  // it; the window's expose usually comes in the first turn, with the quit.
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  while (!quit.taken || !window.painted) {
+    if (!dispatcher->processEvents(QEventLoop::AllEvents)) {
+      dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+  }
   std::fflush(nullptr);
   std::_Exit(0);
 }

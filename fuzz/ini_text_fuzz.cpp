@@ -10,7 +10,9 @@
 //  - after a write, the key reads as the value wherever the format can hold
 //    it, also with the names in the other ASCII case;
 //  - every other section and key reads as before;
-//  - writing the same value again changes nothing.
+//  - writing the same value again changes nothing;
+//  - an index of one section line per block reads as the default one, also
+//    after it followed the write.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -69,5 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   Require(WithIniValue(*written, section, key, value) == written,
           "writing the same value again changes nothing");
+
+  IniIndex small(text, 1);
+  std::optional<IniEdit> edit = small.EditFor(text, section, key, value);
+  Require(edit.has_value(), "the index makes the write WithIniValue makes");
+  std::string changed = text;
+  ApplyIniEdit(changed, *edit);
+  Require(changed == *written, "the index makes the write WithIniValue makes");
+  small.Follow(changed, *edit);
+  for (const std::string& other_section : probes.sections) {
+    for (const std::string& other_key : probes.keys) {
+      Require(small.Find(changed, other_section, other_key) ==
+                  FindIniValue(changed, other_section, other_key),
+              "an index of small blocks reads as the default one after an edit");
+    }
+  }
   return 0;
 }

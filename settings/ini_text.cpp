@@ -25,7 +25,22 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // A name or value ends at its first NUL, as the C strings of the Windows
 // functions do.
-std::string_view CutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+// Where `c` first lies in [from, stop) of `text`, or stop. Many searches
+// end within a few bytes (a line of a short section line), where a call of
+// memchr costs more than a look at each byte.
+std::size_t FindByte(std::string_view text, std::size_t from, std::size_t stop, char c) {
+  const std::size_t near = std::min(stop, from + 16);
+  for (; from < near; ++from) {
+    if (text[from] == c) return from;
+  }
+  if (from >= stop) return stop;
+  const void* hit = std::memchr(text.data() + from, c, stop - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : stop;
+}
+
+std::string_view CutAtNul(std::string_view s) {
+  return s.substr(0, FindByte(s, 0, s.size(), '\0'));
+}
 
 // A name as the caller passes it: a C string with its blanks skipped.
 std::string_view CallerName(std::string_view name) { return TrimBlanks(CutAtNul(name)); }
@@ -73,10 +88,7 @@ class LineReader {
  private:
   // The next `c` in [pos_, stop_), or stop_: a line that starts before stop_
   // ends before it, unless it is the text's last line without an ending.
-  std::size_t Search(char c) const {
-    const void* hit = std::memchr(text_.data() + pos_, c, stop_ - pos_);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : stop_;
-  }
+  std::size_t Search(char c) const { return FindByte(text_, pos_, stop_, c); }
 
   std::string_view text_;
   std::size_t pos_, stop_;
@@ -120,6 +132,59 @@ std::size_t SectionClose(std::string_view text, std::size_t first, std::size_t l
 std::string_view SectionName(std::string_view text, std::size_t first, std::size_t close) {
   return CutAtNul(TrimBlanks(text.substr(first + 1, close - first - 1)));
 }
+
+// The named section lines that start in [start, stop) of a text, found
+// from "[" to "[" with memchr: a section line's first character that is no
+// blank is its "[", so the lines between are never looked at. `stop` is the
+// text's end or the start of a line; line breaks are searched as by
+// LineReader.
+class SectionLineFinder {
+ public:
+  SectionLineFinder(std::string_view text, std::size_t start, std::size_t stop)
+      : text_(text), at_(start), stop_(std::min(stop, text.size())) {}
+
+  /// The next one: where its line starts, where the line after it starts,
+  /// and its name.
+  bool Next(std::size_t& begin, std::size_t& next, std::string_view& name) {
+    const char* data = text_.data();
+    while (at_ < stop_) {
+      std::size_t open = Search('[', at_);
+      if (open == stop_) break;
+      // Back over the blanks before it, to the start of its line if it is
+      // the line's first character that is no blank (at_ starts a line).
+      begin = open;
+      while (begin > at_ && IsBlank(data[begin - 1]) && !IsLineBreak(data[begin - 1])) --begin;
+      bool first_of_line = begin == at_ || IsLineBreak(data[begin - 1]);
+      if (!cr_known_ || next_cr_ < open) next_cr_ = Search('\r', open);
+      if (!lf_known_ || next_lf_ < open) next_lf_ = Search('\n', open);
+      cr_known_ = lf_known_ = true;
+      std::size_t end = std::min(next_cr_, next_lf_);
+      if (end == stop_) {
+        next = stop_;
+      } else if (data[end] == '\r' && end + 1 < text_.size() && data[end + 1] == '\n') {
+        next = end + 2;
+      } else {
+        next = end + 1;
+      }
+      at_ = next;
+      if (!first_of_line) continue;
+      // Blanks after the "]" are no matter: the last "]" closes.
+      std::size_t close = SectionClose(text_, open, end);
+      if (close == kNone) continue;
+      name = SectionName(text_, open, close);
+      if (!name.empty()) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::size_t Search(char c, std::size_t from) const { return FindByte(text_, from, stop_, c); }
+
+  std::string_view text_;
+  std::size_t at_, stop_;
+  std::size_t next_cr_ = 0, next_lf_ = 0;
+  bool cr_known_ = false, lf_known_ = false;
+};
 
 ParsedLine ParseLine(std::string_view text, const Line& line) {
   ParsedLine parsed;
@@ -188,6 +253,30 @@ std::size_t FirstLineBreak(std::string_view text, std::size_t start) {
   return cr != kNone ? cr : lf;
 }
 
+// A hash of a name that names equal but for ASCII case share: every byte
+// is taken with its 0x20 bit set (which also makes a few other names share
+// one; the filter only lets more blocks be read then). Eight bytes a step.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = name.size() * 0x9e3779b97f4a7c15u;
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    std::uint64_t word = 0;
+    if (name.size() - at >= 8) {
+      std::memcpy(&word, name.data() + at, 8);
+    } else {
+      for (std::size_t i = at; i < name.size(); ++i) {
+        word = word << 8 | static_cast<unsigned char>(name[i]);
+      }
+    }
+    hash = (hash ^ (word | 0x2020202020202020u)) * 0xbf58476d1ce4e5b9u;
+    hash ^= hash >> 31;
+  }
+  hash *= 0x94d049bb133111ebu;
+  return hash ^ (hash >> 29);
+}
+
+// The three bits of a block's filter that stand for a name's hash.
+std::size_t FilterBit(std::uint64_t hash, int which) { return (hash >> (10 * which)) & 1023; }
+
 }  // namespace
 
 // What a read or a write needs to know about the text.
@@ -201,94 +290,106 @@ struct IniIndex::Location {
   std::optional<ParsedLine> key_line;
 };
 
-std::size_t IniIndex::DefaultMaxSections(std::size_t text_size) {
-  static_assert(sizeof(SectionLine) * 8 <= kTextBytesPerSection);
-  return std::max(kMinMaxSections, text_size / kTextBytesPerSection);
-}
-
-IniIndex::IniIndex(std::string_view text, std::size_t max_sections)
-    : max_sections_(max_sections), content_start_(ContentStart(text)) {
-  IndexFrom(text, content_start_, text.size(), /*capped=*/true);
+IniIndex::IniIndex(std::string_view text, std::size_t sections_per_block)
+    : sections_per_block_(std::max<std::size_t>(sections_per_block, 1)),
+      content_start_(ContentStart(text)) {
+  SectionLineFinder finder(text, content_start_, text.size());
+  std::size_t begin, next;
+  std::string_view name;
+  while (finder.Next(begin, next, name)) Add(begin, next, NameHash(name));
   first_break_ = FirstLineBreak(text, content_start_);
 }
 
-void IniIndex::IndexFrom(std::string_view text, std::size_t from, std::size_t to, bool capped) {
-  LineReader reader(text, from, to);
-  Line line;
-  while (reader.Next(line)) {
-    std::size_t first, last;
-    TrimLine(text, line, first, last);
-    std::size_t close = SectionClose(text, first, last);
-    if (close == kNone) continue;
-    if (capped && sections_.size() >= max_sections_) {
-      complete_ = false;
-      indexed_until_ = line.begin;
+void IniIndex::Add(std::size_t line_begin, std::size_t line_next, std::uint64_t name_hash) {
+  auto add_to = [name_hash](Block& block) {
+    ++block.count;
+    for (int which = 0; which < 3; ++which) {
+      std::size_t bit = FilterBit(name_hash, which);
+      block.filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+  };
+  // The pass over the text adds each line after the last block: it takes
+  // the line if it has room (the lines in between are key lines).
+  if (!blocks_.empty()) {
+    Block& last = blocks_.back();
+    if (line_begin >= last.end && last.count < sections_per_block_ &&
+        line_begin - last.begin <= kBlockSpan) {
+      last.end = line_next;
+      add_to(last);
       return;
     }
-    std::string_view name = SectionName(text, first, close);
-    SectionLine section;
-    section.begin = line.begin;
-    section.name_begin = name.empty() ? first : static_cast<std::size_t>(name.data() - text.data());
-    section.name_size = name.size();
-    section.body_begin = line.next;
-    auto after = std::upper_bound(
-        sections_.begin(), sections_.end(), section.begin,
-        [](std::size_t offset, const SectionLine& other) { return offset < other.begin; });
-    sections_.insert(after, section);
   }
+  // The block after the line, and the one that holds it or comes before it.
+  auto after = !blocks_.empty() && blocks_.back().begin <= line_begin
+                   ? blocks_.end()
+                   : std::upper_bound(blocks_.begin(), blocks_.end(), line_begin,
+                                      [](std::size_t offset, const Block& block) {
+                                        return offset < block.begin;
+                                      });
+  Block* block = after == blocks_.begin() ? nullptr : &*(after - 1);
+  if (block && line_begin >= block->end) {
+    // After the block: it takes the line if it has room; the lines in
+    // between are key lines.
+    if (block->count < sections_per_block_ && line_begin - block->begin <= kBlockSpan) {
+      block->end = line_next;
+    } else {
+      block = nullptr;
+    }
+  }
+  if (!block) {
+    Block added;
+    added.begin = line_begin;
+    added.end = line_next;
+    std::fill(std::begin(added.filter), std::end(added.filter), 0);
+    block = &*blocks_.insert(after, added);
+  }
+  add_to(*block);
 }
 
-std::optional<IniIndex::Range> IniIndex::SectionRange(std::string_view text,
-                                                      std::string_view name) const {
-  const std::size_t unindexed = complete_ ? text.size() : indexed_until_;
-  if (name.empty()) {
-    // The key lines before the first section line form the section with the
-    // empty name.
-    return Range{content_start_, sections_.empty() ? unindexed : sections_.front().begin};
-  }
-  for (std::size_t i = 0; i < sections_.size(); ++i) {
-    const SectionLine& section = sections_[i];
-    if (AsciiEqualIgnoringCase(text.substr(section.name_begin, section.name_size), name)) {
-      return Range{section.body_begin,
-                   i + 1 < sections_.size() ? sections_[i + 1].begin : unindexed};
+std::optional<std::size_t> IniIndex::SectionBody(std::string_view text,
+                                                 std::string_view name) const {
+  std::uint64_t hash = NameHash(name);
+  std::size_t bits[3];
+  for (int which = 0; which < 3; ++which) bits[which] = FilterBit(hash, which);
+  for (const Block& block : blocks_) {
+    bool may_hold = true;
+    for (std::size_t bit : bits) {
+      may_hold = may_hold && (block.filter[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+    if (!may_hold) continue;
+    SectionLineFinder finder(text, block.begin, block.end);
+    std::size_t begin, next;
+    std::string_view section_name;
+    while (finder.Next(begin, next, section_name)) {
+      if (AsciiEqualIgnoringCase(section_name, name)) return next;
     }
   }
-  if (complete_) return std::nullopt;
-  // Beyond the index: the first section line of the name, up to the next one.
-  LineReader reader(text, indexed_until_);
-  Line line;
-  std::optional<Range> found;
-  while (reader.Next(line)) {
-    std::size_t first, last;
-    TrimLine(text, line, first, last);
-    std::size_t close = SectionClose(text, first, last);
-    if (close == kNone) continue;
-    if (found) {
-      found->end = line.begin;
-      return found;
-    }
-    std::string_view section_name = SectionName(text, first, close);
-    if (!section_name.empty() && AsciiEqualIgnoringCase(section_name, name))
-      found = Range{line.next, text.size()};
-  }
-  return found;
+  return std::nullopt;
 }
 
 IniIndex::Location IniIndex::Locate(std::string_view text, std::string_view section,
                                     std::string_view key) const {
   Location location;
-  std::optional<Range> range = SectionRange(text, section);
-  if (!range) return location;
+  // The key lines before the first section line form the section with the
+  // empty name.
+  std::size_t body = content_start_;
+  if (!section.empty()) {
+    std::optional<std::size_t> found = SectionBody(text, section);
+    if (!found) return location;
+    body = *found;
+  }
   location.section_found = true;
-  location.insert_at = range->begin;
+  location.insert_at = body;
   // A section line that is the text's last line and has no line ending.
-  location.break_first = !section.empty() && range->begin == text.size() &&
-                         range->begin > content_start_ && !IsLineBreak(text[range->begin - 1]);
-  LineReader reader(text, range->begin, range->end);
+  location.break_first = !section.empty() && body == text.size() && body > content_start_ &&
+                         !IsLineBreak(text[body - 1]);
+  // The section's lines, up to the next section line.
+  LineReader reader(text, body);
   Line line;
   while (reader.Next(line)) {
     ParsedLine parsed = ParseLine(text, line);
     if (parsed.kind == LineKind::kBlank) continue;
+    if (parsed.kind == LineKind::kSection) break;
     if (!parsed.IsComment(text)) {
       location.insert_at = line.next;
       location.break_first = line.next == line.end;
@@ -372,30 +473,21 @@ std::optional<IniEdit> IniIndex::EditFor(std::string_view text, std::string_view
 void IniIndex::Follow(std::string_view changed, const IniEdit& edit) {
   const std::size_t removed = edit.end - edit.begin;
   auto shift = [&](std::size_t& offset) { offset = offset - removed + edit.insert.size(); };
-  for (SectionLine& section : sections_) {
-    if (section.begin >= edit.end) {
-      shift(section.begin);
-      shift(section.name_begin);
-      shift(section.body_begin);
-    } else if (section.body_begin == edit.begin && !IsLineBreak(changed[edit.begin - 1])) {
-      // The section line was the text's last and had no line ending; the
-      // edit put one after it, and the section's body now starts behind it.
-      std::size_t& body = section.body_begin;
-      if (changed.substr(body, 2) == "\r\n") {
-        body += 2;
-      } else if (body < changed.size() && IsLineBreak(changed[body])) {
-        body += 1;
-      }
+  for (Block& block : blocks_) {
+    if (block.begin >= edit.end) {
+      shift(block.begin);
+      shift(block.end);
+    } else if (block.end >= edit.end) {
+      // The edit lies in the block, or puts lines right after it.
+      shift(block.end);
     }
   }
-  if (!complete_ && indexed_until_ >= edit.end) shift(indexed_until_);
-  // The changed line and the lines put in may be section lines: a new
-  // section, or a key line that now reads as one.
-  std::size_t changed_end = edit.begin + edit.insert.size();
-  if (!complete_) changed_end = std::min(changed_end, indexed_until_);
-  if (edit.line_begin < changed_end) {
-    IndexFrom(changed, edit.line_begin, changed_end, /*capped=*/false);
-  }
+  // The lines put in may be section lines: a new section. (The changed key
+  // line never reads as one: EditFor refuses such an edit.)
+  SectionLineFinder finder(changed, edit.line_begin, edit.begin + edit.insert.size());
+  std::size_t begin, next;
+  std::string_view name;
+  while (finder.Next(begin, next, name)) Add(begin, next, NameHash(name));
   if (first_break_ == kNone || first_break_ >= edit.begin) {
     first_break_ = FirstLineBreak(changed, content_start_);
   }

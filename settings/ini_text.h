@@ -31,6 +31,7 @@
 //    characters between its quotes loses one more, as kernel32's does).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,23 +92,27 @@ void ApplyIniEdit(std::string& text, const IniEdit& edit);
 /// copy of the text; each call is given the text it was made for (or, after
 /// Follow, the text as changed).
 ///
-/// A text with very many section lines is indexed up to the first
-/// `max_sections` of them; sections beyond are found by a pass over the
-/// rest of the text, so that the index stays small whatever the file holds.
-/// By default the cap grows with the text (one section per
-/// kTextBytesPerSection bytes, never fewer than kMinMaxSections), so that a
-/// file of ordinary sections is indexed whole by its one pass, however large,
-/// while the index of any text takes at most an eighth of the text's size.
+/// For any text, whatever the number and size of its sections: a lookup
+/// checks a small filter per block of section lines and reads only the
+/// blocks whose filter lets the name through (with full blocks, about one
+/// in two hundred of those that do not hold it, unless names were chosen
+/// to share its filter bits), then the lines of the section it found; the
+/// index takes about 2.4 bytes per section line (a block of 152 bytes holds
+/// up to 64), less than two thirds of the text even where every line is a
+/// section line.
+///
+/// The section lines are kept in blocks of consecutive lines, up to
+/// `sections_per_block` of them within kBlockSpan bytes; a block knows where
+/// it lies and holds a filter of its lines' names (ASCII case folded), so
+/// that a lookup reads only the blocks that may hold the name, in order, and
+/// takes the first section line of the name in them.
 class IniIndex {
  public:
-  static constexpr std::size_t kMinMaxSections = 1 << 16;
-  static constexpr std::size_t kTextBytesPerSection = 256;
+  static constexpr std::size_t kSectionsPerBlock = 64;
+  static constexpr std::size_t kBlockSpan = 64 * 1024;
 
-  /// The cap of the index of a text of `text_size` bytes.
-  static std::size_t DefaultMaxSections(std::size_t text_size);
-
-  explicit IniIndex(std::string_view text) : IniIndex(text, DefaultMaxSections(text.size())) {}
-  IniIndex(std::string_view text, std::size_t max_sections);
+  explicit IniIndex(std::string_view text) : IniIndex(text, kSectionsPerBlock) {}
+  IniIndex(std::string_view text, std::size_t sections_per_block);
 
   /// FindIniValue(text, section, key).
   std::optional<std::string> Find(std::string_view text, std::string_view section,
@@ -122,28 +127,25 @@ class IniIndex {
   void Follow(std::string_view changed, const IniEdit& edit);
 
  private:
-  struct SectionLine {
-    std::size_t begin = 0;       // where the section line starts
-    std::size_t name_begin = 0;  // its name (without brackets and blanks)
-    std::size_t name_size = 0;
-    std::size_t body_begin = 0;  // where the line after it starts
-  };
-  struct Range {
+  // Consecutive section lines: those that start in [begin, end), where
+  // begin is the first one's start and end the start of the line after the
+  // last one. Every section line with a name lies in exactly one block;
+  // between blocks lie key lines only (and section lines without a name,
+  // which match nothing).
+  struct Block {
     std::size_t begin = 0, end = 0;
+    std::size_t count = 0;     // section lines added to the filter
+    std::uint64_t filter[16];  // 1024 bits, three per name
   };
   struct Location;
 
-  void IndexFrom(std::string_view text, std::size_t from, std::size_t to, bool capped);
-  std::optional<Range> SectionRange(std::string_view text, std::string_view name) const;
+  void Add(std::size_t line_begin, std::size_t line_next, std::uint64_t name_hash);
+  std::optional<std::size_t> SectionBody(std::string_view text, std::string_view name) const;
   Location Locate(std::string_view text, std::string_view section, std::string_view key) const;
   std::string_view LineEnding(std::string_view text) const;
 
-  std::size_t max_sections_;
-  std::size_t content_start_ = 0;  // after a UTF-8 byte-order mark
-  std::vector<SectionLine> sections_;
-  // Whether sections_ holds every section line; if not, it holds those
-  // before indexed_until_, and lines from there on are found by scanning.
-  bool complete_ = true;
-  std::size_t indexed_until_ = 0;
+  std::size_t sections_per_block_;
+  std::size_t content_start_ = 0;                     // after a UTF-8 byte-order mark
+  std::vector<Block> blocks_;                         // in the order of the text
   std::size_t first_break_ = std::string_view::npos;  // the text's first line break
 };

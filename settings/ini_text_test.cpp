@@ -63,6 +63,8 @@ TEST(IniTextRead, BlanksAroundEverythingAreIgnored) {
   EXPECT_EQ(Find("[First]\nFirst=No\n", " First ", "\tFirst "), "No");
   // Vertical tab, form feed, CR and ^Z count as blanks; 0xA0 does not.
   EXPECT_EQ(Find("[A]\nx=\v\f1\x1a\r\n", "A", "x"), "1");
+  EXPECT_EQ(Find("[B]\nx=2\n\t\v\f\x1a [A]\nx=1\n", "A", "x"), "1");
+  EXPECT_EQ(Find("[B]\nx=2\n\xA0[A]\nx=1\n", "A", "x"), std::nullopt);
   EXPECT_EQ(Find("[A]\nx=1\xA0\n", "A", "x"), "1\xA0");
 }
 
@@ -261,6 +263,8 @@ TEST(IniTextWrite, AddsAKeyAfterTheLastKeyLineOfItsSection) {
   EXPECT_EQ(With("[A]\n; first\nx=1\n", "A", "n", "v"), "[A]\n; first\nx=1\nn=v\n");
   // A section without keys gets it right after its section line.
   EXPECT_EQ(With("[A]\n\n; c\n[B]\n", "A", "n", "v"), "[A]\nn=v\n\n; c\n[B]\n");
+  EXPECT_EQ(With("[A]\r\n[B]\r\n", "A", "n", "v"), "[A]\r\nn=v\r\n[B]\r\n");
+  EXPECT_EQ(With("[B]\r\n[A]\r\n", "A", "n", "v"), "[B]\r\n[A]\r\nn=v\r\n");
 }
 
 TEST(IniTextWrite, AddsTheKeyToTheFirstSectionOfTheName) {
@@ -417,9 +421,9 @@ TEST(IniIndex, FollowsEditsAsIfBuiltAfresh) {
   std::mt19937 random(2024);
   for (int round = 0; round < 400; ++round) {
     std::string text = RandomIniText(random);
-    // A small cap puts some sections beyond the index.
-    std::size_t cap = random() % 4;
-    IniIndex index(text, cap);
+    // Small blocks spread the sections over many of them.
+    std::size_t sections_per_block = 1 + random() % 3;
+    IniIndex index(text, sections_per_block);
     for (int step = 0; step < 8; ++step) {
       std::optional<IniEdit> edit =
           index.EditFor(text, sections[random() % std::size(sections)],
@@ -456,17 +460,18 @@ TEST(IniIndex, EditSpansTheChangedBytesOnly) {
   EXPECT_TRUE(same->ChangesNothing(text));
 }
 
-TEST(IniIndex, SectionsBeyondTheIndexAreFoundToo) {
+TEST(IniIndex, SectionsInEveryBlockAreFound) {
   std::string text;
   for (int i = 0; i < 100; ++i)
     text += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
   text += "[S5]\nk=again\n";
-  for (std::size_t cap : {std::size_t{0}, std::size_t{1}, std::size_t{50}, std::size_t{1000}}) {
-    IniIndex index(text, cap);
-    EXPECT_EQ(index.Find(text, "S0", "k"), "0") << cap;
-    EXPECT_EQ(index.Find(text, "S5", "k"), "5") << cap;
-    EXPECT_EQ(index.Find(text, "s99", "k"), "99") << cap;
-    EXPECT_EQ(index.Find(text, "S100", "k"), std::nullopt) << cap;
+  for (std::size_t per_block :
+       {std::size_t{1}, std::size_t{2}, std::size_t{50}, std::size_t{1000}}) {
+    IniIndex index(text, per_block);
+    EXPECT_EQ(index.Find(text, "S0", "k"), "0") << per_block;
+    EXPECT_EQ(index.Find(text, "S5", "k"), "5") << per_block;
+    EXPECT_EQ(index.Find(text, "s99", "k"), "99") << per_block;
+    EXPECT_EQ(index.Find(text, "S100", "k"), std::nullopt) << per_block;
   }
 }
 
