@@ -52,16 +52,21 @@ class ComReference {
 // Paths are shown in UTF-8, as every text the program shows.
 std::string Narrow(const std::wstring& text) { return Utf8FromWide(text); }
 
+// The system's words for `code`, on one line: taken in UTF-16, so that they
+// are whole in any language the system speaks, whatever the code page.
 std::string SystemMessage(DWORD code) {
-  char* buffer = nullptr;
-  DWORD length = FormatMessageA(
+  wchar_t* buffer = nullptr;
+  DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string message =
-      length ? Utf8FromWide(WideFromAnsi(std::string(buffer, length))) : std::string();
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring words = length ? std::wstring(buffer, length) : std::wstring();
   LocalFree(buffer);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == '.' || message.back() == ' ')) {
+  std::string message;
+  for (char c : Narrow(words)) {
+    if (c == '\r' || c == '\n') c = ' ';
+    if (c != ' ' || (!message.empty() && message.back() != ' ')) message += c;
+  }
+  while (!message.empty() && (message.back() == '.' || message.back() == ' ')) {
     message.pop_back();
   }
   if (message.empty()) {
