@@ -18,6 +18,9 @@ namespace {
 
 constexpr const wchar_t* kShortcutName = L"\\Tolvane Loader.lnk";
 
+// The longest path the wide functions take.
+constexpr DWORD kLongestPath = 32768;
+
 // The COM library, for as long as the place lives.
 class ComLibrary {
  public:
@@ -112,6 +115,33 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
+bool AnsiCanSpell(const std::wstring& path) { return WideFromAnsi(AnsiFromWide(path)) == path; }
+
+// The path a shortcut names its target by. The link object keeps the
+// target's path in the ANSI code page as well, and some readers (wine's
+// link object among them) take it from there: where the code page cannot
+// spell the path, the target is named by its short path, where the volume
+// gives one the code page can spell.
+std::wstring TargetPath(const std::wstring& path) {
+  if (AnsiCanSpell(path)) return path;
+  std::wstring short_path(path.size() + 1, L'\0');
+  DWORD length =
+      GetShortPathNameW(path.c_str(), short_path.data(), static_cast<DWORD>(short_path.size()));
+  if (length == 0 || length >= short_path.size()) return path;
+  short_path.resize(length);
+  return AnsiCanSpell(short_path) ? short_path : path;
+}
+
+// A target's path as the user knows it: the long form of a short path.
+std::wstring LongPath(const std::wstring& path) {
+  std::wstring long_path(kLongestPath, L'\0');
+  DWORD length =
+      GetLongPathNameW(path.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
+  if (length == 0 || length >= long_path.size()) return path;
+  long_path.resize(length);
+  return long_path;
+}
+
 class StartupFolderPlace : public AutostartPlace {
  public:
   std::string EntryPath() const override { return Narrow(ShortcutPath(KF_FLAG_DONT_VERIFY)); }
@@ -136,7 +166,7 @@ class StartupFolderPlace : public AutostartPlace {
                   SUCCEEDED(link->GetPath(target, MAX_PATH * 4, nullptr, 0));
     if (!loaded) return found;  // a file of that name that starts nothing
     link->GetArguments(arguments, MAX_PATH * 4);
-    found.program = Narrow(target);
+    found.program = Narrow(LongPath(target));
     found.starts_this = SameFile(target, ThisExecutableW());
     found.as_written = found.starts_this && arguments[0] == L'\0';
     return found;
@@ -150,7 +180,7 @@ class StartupFolderPlace : public AutostartPlace {
     ComReference<IPersistFile> file;
     HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IShellLinkW, link.Out());
-    if (SUCCEEDED(result)) result = link->SetPath(executable.c_str());
+    if (SUCCEEDED(result)) result = link->SetPath(TargetPath(executable).c_str());
     if (SUCCEEDED(result)) result = link->SetWorkingDirectory(FolderOf(executable).c_str());
     if (SUCCEEDED(result)) result = link->SetDescription(L"Tolvane Loader");
     if (SUCCEEDED(result)) result = link->QueryInterface(IID_IPersistFile, file.Out());

@@ -243,7 +243,9 @@ TEST_F(AutostartFromAnyFolder, OnAndOffMakeAndRemoveTheShortcutToTheRealPath) {
                 loader_name_ + "\n");
   std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
   ASSERT_TRUE(target) << "a shortcut the shell can load";
-  EXPECT_TRUE(SamePathText(target->path, launcher_.Loader())) << Utf8FromWide(target->path);
+  // Named by its short path where the ANSI code page cannot spell the long one.
+  EXPECT_TRUE(SamePathText(LongPathOf(target->path), launcher_.Loader()))
+      << Utf8FromWide(target->path);
   EXPECT_TRUE(SamePathText(target->folder, launcher_.Folder())) << Utf8FromWide(target->folder);
 
   EXPECT_THAT(launcher_.Output(L"--status"),

@@ -68,6 +68,13 @@ inline bool MakeShortcut(const std::wstring& file, const std::wstring& program) 
   return made;
 }
 
+/// The long form of `path`; `path` itself where the file is not there.
+inline std::wstring LongPathOf(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH * 4];
+  DWORD length = GetLongPathNameW(path.c_str(), buffer, MAX_PATH * 4);
+  return length > 0 && length < MAX_PATH * 4 ? std::wstring(buffer, length) : path;
+}
+
 /// Whether two paths name the same file by their letters, case aside.
 inline bool SamePathText(const std::wstring& a, const std::wstring& b) {
   return lstrcmpiW(a.c_str(), b.c_str()) == 0;
