@@ -3,8 +3,9 @@
 // forecasts is what the next start really launches; --setup shows the saved
 // programs and keeps the next launch date; --version answers on standard
 // output; an unknown argument changes nothing; --autostart makes and removes
-// the shortcut in the Startup folder. Dates are the real ones; the
-// tests write none themselves.
+// the shortcut in the Startup folder, and without a console answers, as a
+// usage error does, in a box with a short title. Dates are the real ones;
+// the tests write none themselves.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
