@@ -18,6 +18,9 @@ namespace {
 
 constexpr const wchar_t* kShortcutName = L"\\Tolvane Loader.lnk";
 
+// The longest path the wide functions take.
+constexpr DWORD kLongestPath = 32768;
+
 // The COM library, for as long as the place lives.
 class ComLibrary {
  public:
@@ -52,16 +55,21 @@ class ComReference {
 // Paths are shown in UTF-8, as every text the program shows.
 std::string Narrow(const std::wstring& text) { return Utf8FromWide(text); }
 
+// The system's words for `code`, on one line: taken in UTF-16, so that they
+// are whole in any language the system speaks, whatever the code page.
 std::string SystemMessage(DWORD code) {
-  char* buffer = nullptr;
-  DWORD length = FormatMessageA(
+  wchar_t* buffer = nullptr;
+  DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string message =
-      length ? Utf8FromWide(WideFromAnsi(std::string(buffer, length))) : std::string();
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring words = length ? std::wstring(buffer, length) : std::wstring();
   LocalFree(buffer);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == '.' || message.back() == ' ')) {
+  std::string message;
+  for (char c : Narrow(words)) {
+    if (c == '\r' || c == '\n') c = ' ';
+    if (c != ' ' || (!message.empty() && message.back() != ' ')) message += c;
+  }
+  while (!message.empty() && (message.back() == '.' || message.back() == ' ')) {
     message.pop_back();
   }
   if (message.empty()) {
@@ -107,6 +115,45 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
+bool AnsiCanSpell(const std::wstring& path) { return WideFromAnsi(AnsiFromWide(path)) == path; }
+
+// The path a shortcut names its target by. The link object keeps the
+// target's path in the ANSI code page as well, and some readers (wine's
+// link object among them) take it from there: where the code page cannot
+// spell the path, the target's folder is named by its short path, where
+// the volume gives one the code page can spell. The file's own name stays
+// as it is where the code page can spell it, since the settings file's
+// name is made from the name the launcher was started by.
+std::wstring TargetPath(const std::wstring& path) {
+  if (AnsiCanSpell(path)) return path;
+  auto short_form = [](const std::wstring& long_path) {
+    std::wstring short_path(long_path.size() + 1, L'\0');
+    DWORD length = GetShortPathNameW(long_path.c_str(), short_path.data(),
+                                     static_cast<DWORD>(short_path.size()));
+    if (length == 0 || length >= short_path.size()) return std::wstring();
+    short_path.resize(length);
+    return short_path;
+  };
+  const size_t end = path.find_last_of(L"\\/");
+  if (end != std::wstring::npos) {
+    const std::wstring name = path.substr(end);
+    const std::wstring folder = short_form(path.substr(0, end));
+    if (!folder.empty() && AnsiCanSpell(folder + name)) return folder + name;
+  }
+  const std::wstring whole = short_form(path);
+  return !whole.empty() && AnsiCanSpell(whole) ? whole : path;
+}
+
+// A target's path as the user knows it: the long form of a short path.
+std::wstring LongPath(const std::wstring& path) {
+  std::wstring long_path(kLongestPath, L'\0');
+  DWORD length =
+      GetLongPathNameW(path.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
+  if (length == 0 || length >= long_path.size()) return path;
+  long_path.resize(length);
+  return long_path;
+}
+
 class StartupFolderPlace : public AutostartPlace {
  public:
   std::string EntryPath() const override { return Narrow(ShortcutPath(KF_FLAG_DONT_VERIFY)); }
@@ -131,7 +178,7 @@ class StartupFolderPlace : public AutostartPlace {
                   SUCCEEDED(link->GetPath(target, MAX_PATH * 4, nullptr, 0));
     if (!loaded) return found;  // a file of that name that starts nothing
     link->GetArguments(arguments, MAX_PATH * 4);
-    found.program = Narrow(target);
+    found.program = Narrow(LongPath(target));
     found.starts_this = SameFile(target, ThisExecutableW());
     found.as_written = found.starts_this && arguments[0] == L'\0';
     return found;
@@ -145,7 +192,7 @@ class StartupFolderPlace : public AutostartPlace {
     ComReference<IPersistFile> file;
     HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IShellLinkW, link.Out());
-    if (SUCCEEDED(result)) result = link->SetPath(executable.c_str());
+    if (SUCCEEDED(result)) result = link->SetPath(TargetPath(executable).c_str());
     if (SUCCEEDED(result)) result = link->SetWorkingDirectory(FolderOf(executable).c_str());
     if (SUCCEEDED(result)) result = link->SetDescription(L"Tolvane Loader");
     if (SUCCEEDED(result)) result = link->QueryInterface(IID_IPersistFile, file.Out());

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "app/UnitMain.h"
 #include "app/autostart.h"
@@ -64,9 +63,9 @@ bool AnswersWithText(LauncherMode mode) {
 int AnswerAutostart(bool on) {
   const AutostartAnswer answer = TurnAutostart(*SystemAutostartPlace(), on);
   if (answer.exit_code == 0) {
-    ShowToUser(answer.text + "\n", kTitle);
+    ShowToUser(answer.text + "\n", "Start at login");
   } else {
-    ShowErrorToUser(answer.text + "\n", kTitle);
+    ShowErrorToUser(answer.text + "\n", "Start at login");
   }
   return answer.exit_code;
 }
@@ -75,7 +74,7 @@ int AnswerAutostart(bool on) {
 // window manager cuts it.
 int AnswerWithText(LauncherMode mode, const std::string& usage_error) {
   if (mode == LauncherMode::kUsageError) {
-    ShowErrorToUser(usage_error, kTitle);
+    ShowErrorToUser(usage_error, "Usage error");
     return 2;
   }
   if (mode == LauncherMode::kAutostartOn || mode == LauncherMode::kAutostartOff) {
@@ -105,8 +104,7 @@ int AnswerWithText(LauncherMode mode, const std::string& usage_error) {
 
 int main(int argc, char** argv) {
   std::string usage_error;
-  const LauncherMode mode =
-      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &usage_error);
+  const LauncherMode mode = ParseCommandLine(CommandLineArguments(argc, argv), &usage_error);
   if (AnswersWithText(mode)) return AnswerWithText(mode, usage_error);
 
   std::unique_ptr<Backend> backend;

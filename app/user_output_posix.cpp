@@ -16,3 +16,7 @@ void ShowToUser(const std::string& text, const std::string&) { WriteTo(stdout, t
 void ShowErrorToUser(const std::string& text, const std::string&) { WriteTo(stderr, text); }
 
 std::string ShownSettingsText(const std::string& text) { return text; }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}

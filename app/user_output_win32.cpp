@@ -1,4 +1,6 @@
 #include <windows.h>
+// shellapi.h uses the types of windows.h, so it must come second.
+#include <shellapi.h>
 
 #include "app/box_text.h"
 #include "app/user_output.h"
@@ -60,3 +62,19 @@ void ShowErrorToUser(const std::string& text, const std::string& title) {
 }
 
 std::string ShownSettingsText(const std::string& text) { return Utf8FromWide(WideFromAnsi(text)); }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  // argv holds the command line in the ANSI code page, where a character
+  // it cannot spell is lost; the UTF-16 command line keeps it. Where the
+  // two are not split alike, argv stands, converted.
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide != nullptr && count == argc) {
+    for (int at = 1; at < count; ++at) arguments.push_back(Utf8FromWide(wide[at]));
+  } else {
+    for (int at = 1; at < argc; ++at) arguments.push_back(ShownSettingsText(argv[at]));
+  }
+  LocalFree(wide);
+  return arguments;
+}

@@ -2,7 +2,8 @@
 // ("Łukasz Дом" on code page 1252), beside the same launcher in a folder of
 // plain letters: the first start with its New User window, an ordinary
 // start and --status work in both, and the two settings files hold the same
-// bytes. Dates are the real ones; the tests write none themselves.
+// bytes; --autostart makes and removes the shortcut to its real path. Dates
+// are the real ones; the tests write none themselves.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,8 +12,11 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/e2e/built_programs.h"
+#include "app/e2e/message_box_win32.h"
+#include "app/e2e/startup_shortcut_win32.h"
 #include "app/e2e/wait_until_win32.h"
 #include "base/wide_text_win32.h"
 #include "settings/testing/temp_dir.h"
@@ -20,6 +24,7 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 std::wstring Wide(const std::string& ansi) { return WideFromAnsi(ansi); }
@@ -45,16 +50,18 @@ class LauncherInFolder {
     return CreateDirectoryW(folder_.c_str(), nullptr) &&
            CopyFileW(Wide(LoaderExecutablePath()).c_str(), Loader().c_str(), FALSE);
   }
+  std::wstring Folder() const { return folder_; }
   std::wstring Loader() const { return folder_ + L"\\tolvane-loader.exe"; }
   std::wstring Settings() const { return folder_ + L"\\tolvane-loader.ini"; }
 
   /// Starts the launcher with `arguments`; with `output`, its standard
-  /// output goes to that handle.
-  bool Start(const std::wstring& arguments, HANDLE output = nullptr) {
+  /// output goes to that handle; with `no_output`, it has no standard
+  /// handles at all, as from a shortcut.
+  bool Start(const std::wstring& arguments, HANDLE output = nullptr, bool no_output = false) {
     End();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (output != nullptr) {
+    if (output != nullptr || no_output) {
       startup.dwFlags = STARTF_USESTDHANDLES;
       startup.hStdOutput = output;
       startup.hStdError = output;
@@ -183,19 +190,6 @@ TEST_F(AnyFolder, AFolderTheCodePageCannotSpellWorksAndGetsTheSameBytes) {
       << json;
 }
 
-// A box's text in another process, asked for in UTF-16 (WM_GETTEXT is
-// carried across), as UTF-8.
-std::string BoxText(HWND box) {
-  wchar_t buffer[1024];
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(GetDlgItem(box, 0xFFFF), WM_GETTEXT, 1024,
-                           reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, kPatience,
-                           &length)) {
-    return "<no answer>";
-  }
-  return Utf8FromWide(std::wstring_view(buffer, length));
-}
-
 TEST_F(AnyFolder, TheErrorBoxNamesTheSettingsFileByItsRealPath) {
   LauncherInFolder unspellable(root_wide_ + L"\\" + kUnspellableName);
   ASSERT_TRUE(unspellable.Install());
@@ -205,8 +199,91 @@ TEST_F(AnyFolder, TheErrorBoxNamesTheSettingsFileByItsRealPath) {
   ASSERT_TRUE(unspellable.Start(L""));
   HWND box = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane Loader")); }));
-  EXPECT_EQ(BoxText(box), "Unable to write to " + Utf8FromWide(unspellable.Settings()) + ".");
-  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(MessageBoxText(box),
+            "Unable to write to " + Utf8FromWide(unspellable.Settings()) + ".");
+  PressOk(box);
+}
+
+// JSON's form of a path: each backslash doubled.
+std::string JsonPath(const std::string& path) {
+  std::string json;
+  for (char c : path) {
+    if (c == '\\') json += '\\';
+    json += c;
+  }
+  return json;
+}
+
+class AutostartFromAnyFolder : public AnyFolder {
+ protected:
+  void SetUp() override {
+    AnyFolder::SetUp();
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    ASSERT_FALSE(startup_.empty());
+    DeleteFileW(shortcut_.c_str());  // what an earlier run may have left
+    ASSERT_TRUE(launcher_.Install());
+  }
+  void TearDown() override {
+    launcher_.End();
+    DeleteFileW(shortcut_.c_str());
+    CoUninitialize();
+  }
+  bool ShortcutExists() { return GetFileAttributesW(shortcut_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  std::wstring startup_ = StartupFolder();
+  std::wstring shortcut_ = startup_ + L"\\Tolvane Loader.lnk";
+  LauncherInFolder launcher_{root_wide_ + L"\\" + kUnspellableName};
+  const std::string shortcut_name_ = Utf8FromWide(shortcut_);
+  const std::string loader_name_ = Utf8FromWide(launcher_.Loader());
+};
+
+TEST_F(AutostartFromAnyFolder, OnAndOffMakeAndRemoveTheShortcutToTheRealPath) {
+  EXPECT_EQ(launcher_.Output(L"--autostart on"),
+            "Tolvane Loader starts at login from now on: " + shortcut_name_ + " starts " +
+                loader_name_ + "\n");
+  std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
+  ASSERT_TRUE(target) << "a shortcut the shell can load";
+  // Named by its short path where the ANSI code page cannot spell the long one.
+  EXPECT_TRUE(SamePathText(LongPathOf(target->path), launcher_.Loader()))
+      << Utf8FromWide(target->path);
+  EXPECT_TRUE(SamePathText(target->folder, launcher_.Folder())) << Utf8FromWide(target->folder);
+  // Only the folder in short form: started by it, the launcher keeps the
+  // settings file's name, which is made from its own file name.
+  EXPECT_TRUE(target->path.ends_with(L"\\tolvane-loader.exe")) << Utf8FromWide(target->path);
+
+  EXPECT_THAT(launcher_.Output(L"--status"),
+              HasSubstr("\nStart at login: on, from " + shortcut_name_ + "\n"));
+  EXPECT_THAT(launcher_.Output(L"--status --json"),
+              HasSubstr(",\"start_at_login\":{\"on\":true,\"entry\":\"" + JsonPath(shortcut_name_) +
+                        "\",\"starts\":\"" + JsonPath(loader_name_) + "\"}}\n"));
+  EXPECT_EQ(launcher_.Output(L"--autostart on"),
+            "Tolvane Loader already starts at login: " + shortcut_name_ + "\n")
+      << "the shortcut is known for this launcher's own";
+
+  EXPECT_EQ(launcher_.Output(L"--autostart off"),
+            "Tolvane Loader no longer starts at login: " + shortcut_name_ + " removed\n");
+  EXPECT_FALSE(ShortcutExists());
+  EXPECT_THAT(launcher_.Output(L"--status --json"),
+              HasSubstr(",\"start_at_login\":{\"on\":false,\"entry\":null,\"starts\":null}}\n"));
+}
+
+TEST_F(AutostartFromAnyFolder, WithoutAConsoleTheAnswerIsABoxTitledStartAtLogin) {
+  FreeConsole();  // this case runs in a process of its own
+  const std::pair<const wchar_t*, std::string> answers[] = {
+      {L"--autostart on",
+       "Tolvane Loader starts at login from now on: " + shortcut_name_ + " starts " + loader_name_},
+      {L"--autostart off",
+       "Tolvane Loader no longer starts at login: " + shortcut_name_ + " removed"},
+  };
+  for (const auto& [arguments, text] : answers) {
+    ASSERT_TRUE(launcher_.Start(arguments, nullptr, true));
+    HWND box = WaitForMessageBox("Start at login");
+    ASSERT_NE(box, nullptr) << Utf8FromWide(arguments);
+    EXPECT_EQ(MessageBoxText(box), text);
+    PressOk(box);
+    EXPECT_EQ(launcher_.ExitCode(), DWORD{0});
+  }
+  EXPECT_FALSE(ShortcutExists());
 }
 
 }  // namespace

@@ -3,17 +3,13 @@
 // forecasts is what the next start really launches; --setup shows the saved
 // programs and keeps the next launch date; --version answers on standard
 // output; an unknown argument changes nothing; --autostart makes and removes
-// the shortcut in the Startup folder. Dates are the real ones; the
-// tests write none themselves.
+// the shortcut in the Startup folder, and without a console answers, as a
+// usage error does, in a box with a short title. Dates are the real ones;
+// the tests write none themselves.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
-// After windows.h:
-#include <knownfolders.h>
-#include <objbase.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <functional>
 #include <optional>
@@ -21,12 +17,18 @@
 #include <vector>
 
 #include "app/e2e/launcher_start_win32.h"
+#include "app/e2e/message_box_win32.h"
+#include "app/e2e/startup_shortcut_win32.h"
 #include "app/e2e/status_json.h"
+#include "base/wide_text_win32.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+
+// The temporary folders' paths, as std::filesystem spells them here.
+std::wstring Wide(const std::string& ansi) { return WideFromAnsi(ansi); }
 
 // A control's text in another process: asked for (WM_GETTEXT), since
 // GetWindowText only reads another process's captions.
@@ -71,8 +73,13 @@ class CommandLineStart : public LauncherUnderWine {
     return LauncherEndedWith(expected, run.exit_code, run.output, settings_);
   }
 
-  /// Runs the launcher with `arguments` and its standard output on a pipe,
-  /// as a console program started by a script would have it.
+  /// The command line of the launcher with `arguments` (UTF-8).
+  std::wstring CommandLine(const std::string& arguments) {
+    return L"\"" + Wide(loader_) + L"\" " + WideFromUtf8(arguments);
+  }
+
+  /// Runs the launcher with `arguments` (UTF-8) and its standard output on
+  /// a pipe, as a console program started by a script would have it.
   Answered RunForOutput(const std::string& arguments) {
     End();
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
@@ -81,15 +88,16 @@ class CommandLineStart : public LauncherUnderWine {
     Answered run;
     if (!CreatePipe(&read_end, &write_end, &inherited, 0)) return run;
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = write_end;
     startup.hStdError = write_end;
     startup.hStdInput = nullptr;
-    std::string command_line = "\"" + loader_ + "\" " + arguments;
-    bool started = CreateProcessA(loader_.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                  nullptr, folder_.path().string().c_str(), &startup, &process_);
+    std::wstring command_line = CommandLine(arguments);
+    bool started =
+        CreateProcessW(Wide(loader_).c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                       nullptr, Wide(folder_.path().string()).c_str(), &startup, &process_);
     CloseHandle(write_end);
     if (started) {
       char buffer[4096];
@@ -339,72 +347,6 @@ TEST_F(CommandLineStart, AnUnknownArgumentStartsAsWithout) {
 
 // ---------------------------------------------------- --autostart on|off
 
-// The user's Startup folder, as the shell names it.
-std::wstring StartupFolder() {
-  wchar_t* folder = nullptr;
-  std::wstring path;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &folder))) {
-    path = folder;
-  }
-  CoTaskMemFree(folder);
-  return path;
-}
-
-std::string Narrow(const std::wstring& text) {
-  char buffer[2048];
-  int length =
-      WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
-  return length > 0 ? std::string(buffer, static_cast<size_t>(length - 1)) : std::string();
-}
-
-struct ShortcutTarget {
-  std::string path;
-  std::string folder;  // the working folder
-  std::string arguments;
-};
-
-/// What a shortcut file starts, read back through the shell's link object;
-/// nothing when it cannot be loaded.
-std::optional<ShortcutTarget> ReadShortcut(const std::wstring& file) {
-  IShellLinkW* link = nullptr;
-  IPersistFile* persist = nullptr;
-  std::optional<ShortcutTarget> target;
-  wchar_t path[MAX_PATH] = L"", folder[MAX_PATH] = L"", arguments[MAX_PATH] = L"";
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                 reinterpret_cast<void**>(&link))) &&
-      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
-      SUCCEEDED(persist->Load(file.c_str(), STGM_READ)) &&
-      SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)) &&
-      SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH)) &&
-      SUCCEEDED(link->GetArguments(arguments, MAX_PATH))) {
-    target = ShortcutTarget{Narrow(path), Narrow(folder), Narrow(arguments)};
-  }
-  if (persist) persist->Release();
-  if (link) link->Release();
-  return target;
-}
-
-/// A shortcut to `program`, made as a user's drag into the folder makes it.
-bool MakeShortcut(const std::wstring& file, const std::wstring& program) {
-  IShellLinkW* link = nullptr;
-  IPersistFile* persist = nullptr;
-  bool made =
-      SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                 reinterpret_cast<void**>(&link))) &&
-      SUCCEEDED(link->SetPath(program.c_str())) &&
-      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
-      SUCCEEDED(persist->Save(file.c_str(), TRUE));
-  if (persist) persist->Release();
-  if (link) link->Release();
-  return made;
-}
-
-std::wstring Wide(const std::string& text) {
-  wchar_t buffer[2048];
-  int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer, 2048);
-  return length > 0 ? std::wstring(buffer, static_cast<size_t>(length - 1)) : std::wstring();
-}
-
 class AutostartShortcut : public CommandLineStart {
  protected:
   void SetUp() override {
@@ -422,7 +364,7 @@ class AutostartShortcut : public CommandLineStart {
 
   std::wstring startup_ = StartupFolder();
   std::wstring shortcut_ = startup_ + L"\\Tolvane Loader.lnk";
-  std::string shortcut_name_ = Narrow(shortcut_);
+  std::string shortcut_name_ = Utf8FromWide(shortcut_);
 };
 
 TEST_F(AutostartShortcut, OnMakesAShortcutToThisLauncherAndOffRemovesIt) {
@@ -433,12 +375,9 @@ TEST_F(AutostartShortcut, OnMakesAShortcutToThisLauncherAndOffRemovesIt) {
   ASSERT_TRUE(ShortcutExists());
   std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
   ASSERT_TRUE(target);
-  EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, target->path.c_str(), -1,
-                           loader_.c_str(), -1),
-            CSTR_EQUAL)
-      << target->path;
-  EXPECT_EQ(target->folder, folder_.path().string()) << "it starts in its own folder";
-  EXPECT_EQ(target->arguments, "");
+  EXPECT_TRUE(SamePathText(target->path, Wide(loader_))) << Utf8FromWide(target->path);
+  EXPECT_EQ(target->folder, Wide(folder_.path().string())) << "it starts in its own folder";
+  EXPECT_EQ(target->arguments, L"");
   Answered status = RunForOutput("--status");
   EXPECT_THAT(status.output, HasSubstr("\nStart at login: on, from " + shortcut_name_ + "\n"));
   Answered json = RunForOutput("--status --json");
@@ -473,17 +412,64 @@ TEST_F(AutostartShortcut, AnotherProgramsShortcutIsLeftAsItIs) {
   EXPECT_THAT(off.output, HasSubstr("and is left as it is"));
   std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
   ASSERT_TRUE(target);
-  EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, target->path.c_str(), -1,
-                           recorders_[0].c_str(), -1),
-            CSTR_EQUAL)
-      << target->path;
+  EXPECT_TRUE(SamePathText(target->path, Wide(recorders_[0]))) << Utf8FromWide(target->path);
 }
 
 TEST_F(AutostartShortcut, AValueItDoesNotTakeIsOneLineAndExitCodeTwo) {
-  Answered answer = RunForOutput("--autostart maybe");
-  EXPECT_EQ(answer.exit_code, DWORD{2});
-  EXPECT_EQ(answer.output, "tolvane-loader: --autostart takes on or off, not \"maybe\"\n");
+  // The value comes back as it was typed, in UTF-8, also where the ANSI
+  // code page has other bytes for it or none at all.
+  for (const char* value : {"maybe", "caf\xc3\xa9", "\xd0\x94\xd0\xbe\xd0\xbc"}) {
+    Answered answer = RunForOutput(std::string("--autostart ") + value);
+    EXPECT_EQ(answer.exit_code, DWORD{2}) << value;
+    EXPECT_EQ(answer.output,
+              std::string("tolvane-loader: --autostart takes on or off, not \"") + value + "\"\n");
+  }
   EXPECT_FALSE(ShortcutExists());
+}
+
+struct BoxCase {
+  const char* name;
+  bool others_shortcut;  // a shortcut to another program in the way
+  std::string arguments;
+  const char* title;
+  std::string text;
+  DWORD exit_code;
+};
+
+// The answers of --autostart and the usage errors, where neither a console
+// nor a redirected output takes them: a message box with a short title and
+// the answer's line, which the box wraps itself.
+TEST_F(AutostartShortcut, WithoutAConsoleTheAnswerIsABoxWithAShortTitle) {
+  FreeConsole();  // this case runs in a process of its own
+  const std::string cyrillic = "\xd0\x94\xd0\xbe\xd0\xbc";
+  const std::vector<BoxCase> cases = {
+      {"on", false, "--autostart on", "Start at login",
+       "Tolvane Loader starts at login from now on: " + shortcut_name_ + " starts " + loader_, 0},
+      {"off", false, "--autostart off", "Start at login",
+       "Tolvane Loader no longer starts at login: " + shortcut_name_ + " removed", 0},
+      {"another program's shortcut", true, "--autostart on", "Start at login",
+       "tolvane-loader: " + shortcut_name_ + " starts \"" + recorders_[0] +
+           "\", not this launcher (" + loader_ +
+           "); it is left as it is: remove it to start this launcher at login instead",
+       1},
+      {"no value", false, "--autostart", "Usage error",
+       "tolvane-loader: --autostart needs a value: on or off", 2},
+      {"a value in Cyrillic", false, "--autostart " + cyrillic, "Usage error",
+       "tolvane-loader: --autostart takes on or off, not \"" + cyrillic + "\"", 2},
+  };
+  for (const BoxCase& box_case : cases) {
+    SCOPED_TRACE(box_case.name);
+    if (box_case.others_shortcut) {
+      ASSERT_TRUE(MakeShortcut(shortcut_, Wide(recorders_[0])));
+    }
+    Start(box_case.arguments, STARTF_USESTDHANDLES);
+    HWND box = WaitForMessageBox(box_case.title);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box), box_case.text);
+    PressOk(box);
+    EXPECT_EQ(ExitCode(), box_case.exit_code);
+    if (box_case.others_shortcut) DeleteFileW(shortcut_.c_str());
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/e2e/built_programs.h"
 #include "app/e2e/launcher_exit.h"
 #include "app/e2e/wait_until_win32.h"
+#include "base/wide_text_win32.h"
 #include "settings/testing/profile_file_win32.h"
 #include "settings/testing/temp_dir.h"
 #include "toolkit/win32/application_window.h"
@@ -43,20 +44,23 @@ class LauncherUnderWine : public ::testing::Test {
     return ProfileValue(settings_, section, key);
   }
 
-  /// Starts the launcher in its folder with `arguments`, as Explorer or a
-  /// shortcut would. `flags` (STARTF_*) and `show_command` go into its
+  /// Starts the launcher in its folder with `arguments` (UTF-8), as Explorer
+  /// or a shortcut would. `flags` (STARTF_*) and `show_command` go into its
   /// STARTUPINFO: STARTF_USESHOWWINDOW with a show command; with
   /// STARTF_USESTDHANDLES, no standard handles at all.
   void Start(const std::string& arguments = "", DWORD flags = 0, WORD show_command = 0) {
     End();
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = flags;
     startup.wShowWindow = show_command;
-    std::string command_line = "\"" + loader_ + "\"";
-    if (!arguments.empty()) command_line += " " + arguments;
-    ASSERT_TRUE(CreateProcessA(loader_.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, folder_.path().string().c_str(), &startup, &process_));
+    // The folder's paths are in the ANSI code page, as the C library has them.
+    const std::wstring loader = WideFromAnsi(loader_);
+    std::wstring command_line = L"\"" + loader + L"\"";
+    if (!arguments.empty()) command_line += L" " + WideFromUtf8(arguments);
+    ASSERT_TRUE(CreateProcessW(loader.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, WideFromAnsi(folder_.path().string()).c_str(), &startup,
+                               &process_));
   }
 
   /// The launcher's exit code once it has ended by itself.
