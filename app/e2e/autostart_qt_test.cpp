@@ -317,16 +317,16 @@ TEST_F(AutostartTest, AnEntryThatNamesThisFileOtherwiseIsItsOwnAndOnWritesItAgai
   };
   for (const Case& row : cases) {
     fs::create_directories(home + "/.config/autostart");
-    TempDir::WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Mine\nExec=" + row.exec +
-                                  "\n");
+    TempDir::WriteFile(entry,
+                       "[Desktop Entry]\nType=Application\nName=Mine\nExec=" + row.exec + "\n");
     Outcome status = Spawn({launcher, "--status"}, on_path);
     EXPECT_THAT(status.output, HasSubstr("\nStart at login: on, from " + entry + "\n")) << row.name;
     Outcome on = Spawn({launcher, "--autostart", "on"}, on_path);
     EXPECT_EQ(on.exit_code, 0) << row.name << on.errors;
     EXPECT_THAT(on.output, HasSubstr(" starts at login from now on: ")) << row.name;
     EXPECT_TRUE(TempDir::ReadFile(entry) == written) << row.name << ": written as --autostart does";
-    TempDir::WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Mine\nExec=" + row.exec +
-                                  "\n");
+    TempDir::WriteFile(entry,
+                       "[Desktop Entry]\nType=Application\nName=Mine\nExec=" + row.exec + "\n");
     Outcome off = Spawn({launcher, "--autostart", "off"}, on_path);
     EXPECT_EQ(off.exit_code, 0) << row.name;
     EXPECT_FALSE(fs::exists(entry)) << row.name << ": " << off.output;
