@@ -282,6 +282,28 @@ TEST_F(CommandLineStart, StatusGivesCommandTextsOfTheAnsiCodePageAsUtf8) {
   EXPECT_THAT(json.output, HasSubstr("\"programs\":[\"caf\xc3\xa9.exe\","));
 }
 
+TEST_F(CommandLineStart, StatusGivesTodaysProgramAndTheNextStartsInUtf8Too) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the case is written for code page 1252";
+  SetUpThree(0);
+  // "Ärger.exe", "Öl.exe" and "Übel.exe" in code page 1252.
+  WriteSetting("Programs", "0", "\xc4rger.exe");
+  WriteSetting("Programs", "1", "\xd6l.exe");
+  WriteSetting("today", "program",
+               "\xdc"
+               "bel.exe");
+  Answered text = RunForOutput("--status");
+  EXPECT_THAT(text.output, HasSubstr("\nToday's program: \"\xc3\x9c"
+                                     "bel.exe\"\n"));
+  EXPECT_THAT(text.output, HasSubstr("\nNext start: starts \"\xc3\x84rger.exe\" (program 1"));
+  EXPECT_THAT(text.output, HasSubstr("\nFirst start of the next day, after it: starts "
+                                     "\"\xc3\x96l.exe\" (program 2"));
+  Answered json = RunForOutput("--status --json");
+  EXPECT_THAT(json.output, HasSubstr("\"today_program\":\"\xc3\x9c"
+                                     "bel.exe\""));
+  EXPECT_THAT(json.output, HasSubstr("\"next_start\":{\"launches\":[\"\xc3\x84rger.exe\"]"));
+  EXPECT_THAT(json.output, HasSubstr("\"next_day_first_start\":{\"launches\":[\"\xc3\x96l.exe\"]"));
+}
+
 TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {
   SetUpThree(0);
   Start("");
