@@ -31,6 +31,9 @@ const std::vector<BoxCase> kCases = {
     {"a deep line after an empty one starts a line", "a\n\n     b\n", "a\n\nb"},
     {"one line", "tolvane-loader 1.1.0.2\n", "tolvane-loader 1.1.0.2"},
     {"an option without a description", "  --help\n", "--help"},
+    {"an option with blanks after it and no description", "  --help    \n", "--help"},
+    {"a line indented less than four blanks starts a line", "a\n   b\n", "a\nb"},
+    {"line breaks at the end are dropped", "a\n\n\n", "a"},
     {"nothing", "", ""},
 };
 

@@ -84,6 +84,46 @@ TEST(StatusReport, TextShowsControlCharactersOfAHandEditedFileAsEscapes) {
   EXPECT_THAT(StatusText(status, kPath, format, kStartsAtLogin), HasSubstr("\"evil\\x1B[2Jtext\""));
 }
 
+// Every text of the report that a file or the system gives, DEL included.
+TEST(StatusReport, TextShowsControlCharactersOfEveryTextItShowsAsEscapes) {
+  struct Case {
+    const char* name;
+    std::string settings_path;
+    std::string program;
+    AutostartState login;
+    const char* shown;
+  };
+  const AutostartState other{LoginStart::kOther, "/a\x1b.desktop", "/b\x7f", ""};
+  const std::vector<Case> cases = {
+      {"DEL in a program", kPath, "rub\x7fout", kStartsAtLogin, "\"rub\\x7Fout\""},
+      {"the settings path", "/tmp/\x1b[2J/tolvane-loader.ini", "a", kStartsAtLogin,
+       "Settings file: /tmp/\\x1B[2J/tolvane-loader.ini\n"},
+      {"the entry of the start at login",
+       kPath,
+       "a",
+       {LoginStart::kOn, "/home/\x1b]0;x\x07/a.desktop", "/b", ""},
+       "Start at login: on, from /home/\\x1B]0;x\\x07/a.desktop\n"},
+      {"another program's entry", kPath, "a", other,
+       "Start at login: off for this launcher: /a\\x1B.desktop starts \"/b\\x7F\"\n"},
+      {"why the place cannot be reached",
+       kPath,
+       "a",
+       {LoginStart::kUnknown, "", "", "bad\rline"},
+       "Start at login: unknown (bad\\x0Dline)\n"},
+  };
+  DateFormatSettings format;
+  for (const Case& row : cases) {
+    RotationStatus status = LaunchedToday();
+    status.programs[0] = row.program;
+    const std::string text = StatusText(status, row.settings_path, format, row.login);
+    EXPECT_THAT(text, HasSubstr(row.shown)) << row.name;
+    for (char c : text) {
+      EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f))
+          << row.name << ": " << text;
+    }
+  }
+}
+
 TEST(StatusReport, JsonIsOneStableObject) {
   DateFormatSettings format;
   EXPECT_EQ(StatusJson(LaunchedToday(), kPath, format, kStartsAtLogin),

@@ -100,6 +100,28 @@ TEST(IniFileRead, MissingFileGivesDefaultsAndCreatesNothing) {
   EXPECT_TRUE(Entries(dir.path()).empty());
 }
 
+// The reader of --status: its writes fail and leave the disk as it was,
+// whether or not the file is there.
+TEST(IniFileRead, TheStoreThatOnlyReadsWritesNothing) {
+  TempDir dir;
+  const std::string existing = dir.File("loader.ini");
+  TempDir::WriteFile(existing, "[Next]\nProgram=1\n");
+  const std::string missing = dir.File("missing.ini");
+  for (ProfileStore* reader : {&SystemProfileReader(), static_cast<ProfileStore*>(nullptr)}) {
+    IniFiles own(IniAccess::kReadOnly);
+    for (const std::string& file : {existing, missing}) {
+      const bool written = reader ? reader->Write(file, "Next", "Program", "2")
+                                  : own.Write(file, "Next", "Program", "2");
+      EXPECT_FALSE(written) << file;
+      const std::string read = reader ? reader->Read(file, "Next", "Program", "<none>")
+                                      : own.Read(file, "Next", "Program").value_or("<none>");
+      EXPECT_EQ(read, file == existing ? "1" : "<none>") << file;
+    }
+  }
+  EXPECT_EQ(TempDir::ReadFile(existing), "[Next]\nProgram=1\n");
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"loader.ini"}));
+}
+
 TEST(IniFileRead, FolderWhereTheFileShouldBe) {
   TempDir dir;
   std::string file = dir.File("loader.ini");

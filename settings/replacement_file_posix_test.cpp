@@ -205,4 +205,41 @@ TEST(RemoveStaleReplacements, RemovesOnlyFilesThatGoneWritersLeft) {
   EXPECT_EQ(left.count(".loader.ini.tmp-" + gone + "-6-link"), 1u);
 }
 
+// A writer at work locks its named file as it makes it: the sweep of
+// another process leaves it alone, however old its time stamp reads.
+TEST(RemoveStaleReplacements, LeavesALiveWritersNamedFileHoweverOld) {
+  TempDir dir;
+  UniqueFd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t writer = ::fork();
+  if (writer == 0) {
+    ScriptedDisk without_unnamed{WithoutUnnamedFiles()};
+    Disk disk;
+    disk.observer = &without_unnamed;
+    std::optional<ReplacementFile> file =
+        ReplacementFile::Create(disk, folder.get(), "loader.ini", 0600);
+    struct timespec long_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    char byte = file && ::futimens(file->fd(), long_ago) == 0 ? 'y' : 'n';
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    if (::read(done[0], &byte, 1) < 0) ::_exit(1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'y');
+  const std::set<std::string> before = Entries(dir.path());
+  EXPECT_EQ(before.size(), 1u) << "one named file";
+
+  Disk disk;
+  RemoveStaleReplacements(disk, folder.get(), {"loader.ini"});
+  EXPECT_EQ(Entries(dir.path()), before);
+
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
 }  // namespace

@@ -296,6 +296,43 @@ TEST_F(AutostartTest, AnEntrySwitchedOffInItIsOffAndOnSwitchesItOnAgain) {
   EXPECT_THAT(Status(), HasSubstr("\nStart at login: on, from "));
 }
 
+TEST_F(AutostartTest, AnEntryThatNamesThisFileOtherwiseIsItsOwnAndOnWritesItAgain) {
+  PlaceLauncher("mine");
+  ASSERT_EQ(Run({"--autostart", "on"}).exit_code, 0);
+  const std::string written = TempDir::ReadFile(entry);
+  ASSERT_EQ(Run({"--autostart", "off"}).exit_code, 0);
+  const std::string link_folder = folder.File("link");
+  fs::create_directory_symlink(launcher_folder, link_folder);
+  std::vector<std::string> on_path = Environment();
+  std::erase_if(on_path, [](const std::string& variable) { return variable.starts_with("PATH="); });
+  on_path.push_back("PATH=/usr/bin:" + launcher_folder);
+
+  struct Case {
+    const char* name;
+    std::string exec;
+  };
+  const std::vector<Case> cases = {
+      {"through a link to its folder", link_folder + "/tolvane-loader"},
+      {"by its name, found on PATH", "tolvane-loader"},
+  };
+  for (const Case& row : cases) {
+    fs::create_directories(home + "/.config/autostart");
+    TempDir::WriteFile(entry,
+                       "[Desktop Entry]\nType=Application\nName=Mine\nExec=" + row.exec + "\n");
+    Outcome status = Spawn({launcher, "--status"}, on_path);
+    EXPECT_THAT(status.output, HasSubstr("\nStart at login: on, from " + entry + "\n")) << row.name;
+    Outcome on = Spawn({launcher, "--autostart", "on"}, on_path);
+    EXPECT_EQ(on.exit_code, 0) << row.name << on.errors;
+    EXPECT_THAT(on.output, HasSubstr(" starts at login from now on: ")) << row.name;
+    EXPECT_TRUE(TempDir::ReadFile(entry) == written) << row.name << ": written as --autostart does";
+    TempDir::WriteFile(entry,
+                       "[Desktop Entry]\nType=Application\nName=Mine\nExec=" + row.exec + "\n");
+    Outcome off = Spawn({launcher, "--autostart", "off"}, on_path);
+    EXPECT_EQ(off.exit_code, 0) << row.name;
+    EXPECT_FALSE(fs::exists(entry)) << row.name << ": " << off.output;
+  }
+}
+
 // -------------------------------------------------- where the entry lies
 
 TEST_F(AutostartTest, XdgConfigHomeNamesTheFolderWhereItIsAnAbsolutePath) {
@@ -359,6 +396,16 @@ TEST_F(AutostartTest, AFolderThatCannotBeWrittenFailsAndKeepsWhatIsThere) {
   EXPECT_EQ(off.errors, "tolvane-loader: cannot turn the start at login off: cannot remove " +
                             entry + ": Permission denied\n");
   EXPECT_TRUE(TempDir::ReadFile(entry) == written);
+}
+
+TEST_F(AutostartTest, ALauncherPathOfNoUtf8TextFailsAndWritesNothing) {
+  PlaceLauncher("not \xff utf-8");
+  Outcome on = Run({"--autostart", "on"});
+  EXPECT_EQ(on.exit_code, 1);
+  EXPECT_EQ(on.output, "");
+  EXPECT_THAT(on.errors, StartsWith("tolvane-loader: cannot turn the start at login on: "));
+  EXPECT_THAT(on.errors, HasSubstr(" is no UTF-8 text, which a desktop entry cannot hold"));
+  EXPECT_FALSE(fs::exists(entry));
 }
 
 TEST_F(AutostartTest, AValueItDoesNotTakeIsOneLineAndExitCodeTwo) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -229,6 +230,28 @@ TEST_F(CommandLineStart, StatusGivesCommandTextsOfTheAnsiCodePageAsUtf8) {
   EXPECT_THAT(json.output, HasSubstr("\"programs\":[\"caf\xc3\xa9.exe\","));
 }
 
+TEST_F(CommandLineStart, StatusGivesTodaysProgramAndTheNextStartsInUtf8Too) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the case is written for code page 1252";
+  SetUpThree(0);
+  // "Ärger.exe", "Öl.exe" and "Übel.exe" in code page 1252.
+  WriteSetting("Programs", "0", "\xc4rger.exe");
+  WriteSetting("Programs", "1", "\xd6l.exe");
+  WriteSetting("today", "program",
+               "\xdc"
+               "bel.exe");
+  Answered text = RunForOutput("--status");
+  EXPECT_THAT(text.output, HasSubstr("\nToday's program: \"\xc3\x9c"
+                                     "bel.exe\"\n"));
+  EXPECT_THAT(text.output, HasSubstr("\nNext start: starts \"\xc3\x84rger.exe\" (program 1"));
+  EXPECT_THAT(text.output, HasSubstr("\nFirst start of the next day, after it: starts "
+                                     "\"\xc3\x96l.exe\" (program 2"));
+  Answered json = RunForOutput("--status --json");
+  EXPECT_THAT(json.output, HasSubstr("\"today_program\":\"\xc3\x9c"
+                                     "bel.exe\""));
+  EXPECT_THAT(json.output, HasSubstr("\"next_start\":{\"launches\":[\"\xc3\x84rger.exe\"]"));
+  EXPECT_THAT(json.output, HasSubstr("\"next_day_first_start\":{\"launches\":[\"\xc3\x96l.exe\"]"));
+}
+
 TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunchDate) {
   SetUpThree(0);
   Start("");
@@ -413,6 +436,59 @@ TEST_F(AutostartShortcut, AnotherProgramsShortcutIsLeftAsItIs) {
   std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
   ASSERT_TRUE(target);
   EXPECT_TRUE(SamePathText(target->path, Wide(recorders_[0]))) << Utf8FromWide(target->path);
+}
+
+/// A shortcut to `program` with `arguments`, as a user may have made it.
+bool MakeShortcutWithArguments(const std::wstring& file, const std::wstring& program,
+                               const std::wstring& arguments) {
+  IShellLinkW* link = nullptr;
+  IPersistFile* persist = nullptr;
+  bool made =
+      SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->SetPath(program.c_str())) &&
+      SUCCEEDED(link->SetArguments(arguments.c_str())) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(persist->Save(file.c_str(), TRUE));
+  if (persist) persist->Release();
+  if (link) link->Release();
+  return made;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A shortcut of this launcher that the launcher did not write as it writes
+// its own: still its own, and "on" writes it again as its own.
+TEST_F(AutostartShortcut, AShortcutToThisLauncherMadeOtherwiseIsItsOwn) {
+  struct Case {
+    const char* name;
+    std::string program;
+    const char* arguments;
+    const char* on_says;
+  };
+  const std::vector<Case> cases = {
+      {"with arguments", loader_, "--setup", "starts at login from now on: "},
+      {"its path in other letter case", Upper(loader_), "", "already starts at login: "},
+  };
+  for (const Case& row : cases) {
+    ASSERT_TRUE(MakeShortcutWithArguments(shortcut_, Wide(row.program), Wide(row.arguments)))
+        << row.name;
+    EXPECT_THAT(RunForOutput("--status").output,
+                HasSubstr("\nStart at login: on, from " + shortcut_name_ + "\n"))
+        << row.name;
+    Answered on = RunForOutput("--autostart on");
+    EXPECT_EQ(on.exit_code, DWORD{0}) << row.name;
+    EXPECT_THAT(on.output, HasSubstr(row.on_says)) << row.name;
+    std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
+    ASSERT_TRUE(target) << row.name;
+    EXPECT_EQ(target->arguments, "") << row.name;
+    Answered off = RunForOutput("--autostart off");
+    EXPECT_EQ(off.exit_code, DWORD{0}) << row.name;
+    EXPECT_FALSE(ShortcutExists()) << row.name << ": " << off.output;
+  }
 }
 
 TEST_F(AutostartShortcut, AValueItDoesNotTakeIsOneLineAndExitCodeTwo) {

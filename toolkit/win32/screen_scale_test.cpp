@@ -41,6 +41,70 @@ TEST(ScreenScale, ScalesAsTheLayoutsOwnScalingRounds) {
   }
 }
 
+COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  COLORREF pixel = GetPixel(dc, x, y);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return pixel;
+}
+
+// A picture of 2 by 2 pixels of four colours, drawn at 6 by 4: each pixel a
+// block of its own colour, no colour between them.
+TEST(ScreenScale, ABitmapIsScaledPixelForPixelAndKeptAtItsOwnSize) {
+  const COLORREF colours[2][2] = {{RGB(255, 0, 0), RGB(0, 255, 0)},
+                                  {RGB(0, 0, 255), RGB(255, 255, 255)}};
+  HDC screen = GetDC(nullptr);
+  HBITMAP source = CreateCompatibleBitmap(screen, 2, 2);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, source);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) SetPixel(dc, x, y, colours[y][x]);
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+
+  EXPECT_EQ(ScaledBitmap(source, 2, 2), source);
+  HBITMAP scaled = ScaledBitmap(source, 6, 4);
+  ASSERT_NE(scaled, source);
+  BITMAP info{};
+  GetObjectA(scaled, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, 6);
+  EXPECT_EQ(info.bmHeight, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      EXPECT_EQ(PixelOf(scaled, x, y), colours[y / 2][x / 3]) << x << "," << y;
+    }
+  }
+  DeleteObject(scaled);
+  DeleteObject(source);
+}
+
+// The frame around a client area: the system's own at its DPI, and at
+// twice that a frame no thinner, with a taller caption.
+TEST(ScreenScale, TheFrameIsTheSystemsAtItsDpiAndScaledAtAnother) {
+  const DWORD style = WS_CAPTION | WS_SYSMENU | WS_BORDER;
+  HDC screen = GetDC(nullptr);
+  const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  RECT system_frame{0, 0, 300, 200};
+  AdjustWindowRectEx(&system_frame, style, FALSE, 0);
+  RECT at_system{0, 0, 300, 200};
+  AddFrame(at_system, style, 0, system_dpi);
+  EXPECT_TRUE(EqualRect(&at_system, &system_frame));
+
+  RECT doubled{0, 0, 300, 200};
+  AddFrame(doubled, style, 0, 2 * system_dpi);
+  EXPECT_LE(doubled.left, system_frame.left);
+  EXPECT_GE(doubled.right, system_frame.right);
+  EXPECT_GE(doubled.bottom, system_frame.bottom);
+  EXPECT_LT(doubled.top, system_frame.top) << "a caption taller than at the system's DPI";
+}
+
 TestForm::Setup NewUserLayout() {
   std::string layout(ResourceData("TFRMNEWUSER"));
   const std::string window_class = "TfrmNewUser";
