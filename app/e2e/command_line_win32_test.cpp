@@ -14,6 +14,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <functional>
 #include <optional>
@@ -103,10 +104,11 @@ class CommandLineStart : public LauncherUnderWine {
     return run;
   }
 
-  /// The recorders started since the last call, in order, once the starts
-  /// that are on their way have come.
+  /// The recorders started since the last call, in order. Called once the
+  /// launcher has ended: each recorder it started was running by then, so
+  /// once none runs, every start has written its line.
   std::vector<std::string> Launched() {
-    Sleep(300);  // the recorders run detached; a start may be on its way
+    WaitForTheRecorders();
     std::vector<std::string> launched;
     std::string record = TempDir::ReadFile(folder_.File("launched.txt"));
     std::vector<std::string> lines;
@@ -121,6 +123,30 @@ class CommandLineStart : public LauncherUnderWine {
       }
     }
     return launched;
+  }
+  void WaitForTheRecorders() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+      HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                   entry.th32ProcessID);
+      if (process == nullptr) continue;  // ended meanwhile
+      char path[MAX_PATH];
+      DWORD size = sizeof path;
+      if (QueryFullProcessImageNameA(process, 0, path, &size)) {
+        for (const std::string& recorder : recorders_) {
+          if (lstrcmpiA(path, recorder.c_str()) == 0) {
+            EXPECT_EQ(WaitForSingleObject(process, kPatience), DWORD{WAIT_OBJECT_0})
+                << recorder << " runs on";
+          }
+        }
+      }
+      CloseHandle(process);
+    }
+    CloseHandle(snapshot);
   }
   bool LaunchedAtLeast(size_t count) {
     return WaitUntil([&] {
@@ -240,7 +266,7 @@ TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunc
   EXPECT_EQ(ControlText(edit4), "Program 4");
   EXPECT_FALSE(IsWindowEnabled(edit4));
   EXPECT_EQ(ControlText(Control(new_user, 124, 12)), "3");
-  EXPECT_EQ(FindWindowA(FormWindow::kClassName, "Loading"), nullptr) << "no daily decision";
+  EXPECT_EQ(LauncherWindow(FormWindow::kClassName, "Loading"), nullptr) << "no daily decision";
 
   ClickOk(new_user);
   AnswerClosingMessage();
@@ -307,7 +333,7 @@ TEST_F(CommandLineStart, WithoutAConsoleOrOutputTheAnswerIsAMessageBox) {
   FreeConsole();  // this case runs in a process of its own
   Start("--version", STARTF_USESTDHANDLES);
   HWND box = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Version")); }));
+  ASSERT_TRUE(WaitUntil([&] { return (box = LauncherWindow("#32770", "Version")); }));
   EXPECT_EQ(ControlText(GetDlgItem(box, 0xFFFF)), "tolvane-loader " TOLVANE_EXPECTED_VERSION);
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_EQ(ExitCode(), DWORD{0});
@@ -317,7 +343,7 @@ TEST_F(CommandLineStart, WithoutAConsoleTheHelpBoxWrapsItsTextItself) {
   FreeConsole();  // this case runs in a process of its own
   Start("--help", STARTF_USESTDHANDLES);
   HWND box = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Help")); }));
+  ASSERT_TRUE(WaitUntil([&] { return (box = LauncherWindow("#32770", "Help")); }));
   const std::string text = ControlText(GetDlgItem(box, 0xFFFF));
   // An option's description, broken for the console, is one line in the box.
   EXPECT_THAT(text, HasSubstr("\n--setup - change the programs: the New User window with the "

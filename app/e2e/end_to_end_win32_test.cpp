@@ -211,7 +211,7 @@ TEST_F(LauncherStart, StartedMinimizedTheFirstStartWaitsOnItsTaskbarEntryWhoseCl
   // Minimised, with the windows off the screen.
   EXPECT_TRUE(WaitUntil([&] {
     application = AppWindow();
-    new_user = FindWindowA(FormWindow::kClassName, "New User");
+    new_user = LauncherWindow(FormWindow::kClassName, "New User");
     return application != nullptr && new_user != nullptr && IsIconic(application) &&
            !IsWindowVisible(new_user);
   }));
