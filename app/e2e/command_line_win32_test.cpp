@@ -131,8 +131,8 @@ class CommandLineStart : public LauncherUnderWine {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more;
          more = Process32Next(snapshot, &entry)) {
-      HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                   entry.th32ProcessID);
+      HANDLE process =
+          OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
       if (process == nullptr) continue;  // ended meanwhile
       char path[MAX_PATH];
       DWORD size = sizeof path;
