@@ -30,6 +30,7 @@
 #include "app/e2e/launcher_environment_posix.h"
 #include "app/e2e/launcher_exit.h"
 #include "app/e2e/settings_text.h"
+#include "app/e2e/started_programs_posix.h"
 #include "app/e2e/status_json.h"
 #include "settings/file_folder_posix.h"
 #include "settings/in_place_journal_posix.h"
@@ -129,9 +130,8 @@ class CommandLineTest : public ::testing::Test {
   std::vector<std::string> StartsSince(std::vector<size_t>& seen) {
     std::vector<std::string> started;
     const std::vector<std::string> programs = {first, second, third};
-    // The programs run detached, after the launcher has ended: a moment for
-    // a start that is on its way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Called once the launcher has ended; the programs run on after it.
+    EXPECT_TRUE(WaitUntilNoneRuns(programs)) << "a started program runs on";
     for (size_t i = 0; i < programs.size(); ++i) {
       size_t lines = Lines(TempDir::ReadFile(programs[i] + ".log")).size();
       for (; seen[i] < lines; ++seen[i]) started.push_back(programs[i]);

@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h:
+#include <tlhelp32.h>
 
 #include <cctype>
 #include <functional>
@@ -112,10 +114,11 @@ class CommandLineStart : public LauncherUnderWine {
     return run;
   }
 
-  /// The recorders started since the last call, in order, once the starts
-  /// that are on their way have come.
+  /// The recorders started since the last call, in order. Called once the
+  /// launcher has ended: each recorder it started was running by then, so
+  /// once none runs, every start has written its line.
   std::vector<std::string> Launched() {
-    Sleep(300);  // the recorders run detached; a start may be on its way
+    WaitForTheRecorders();
     std::vector<std::string> launched;
     std::string record = TempDir::ReadFile(folder_.File("launched.txt"));
     std::vector<std::string> lines;
@@ -130,6 +133,30 @@ class CommandLineStart : public LauncherUnderWine {
       }
     }
     return launched;
+  }
+  void WaitForTheRecorders() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+      HANDLE process =
+          OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+      if (process == nullptr) continue;  // ended meanwhile
+      char path[MAX_PATH];
+      DWORD size = sizeof path;
+      if (QueryFullProcessImageNameA(process, 0, path, &size)) {
+        for (const std::string& recorder : recorders_) {
+          if (lstrcmpiA(path, recorder.c_str()) == 0) {
+            EXPECT_EQ(WaitForSingleObject(process, kPatience), DWORD{WAIT_OBJECT_0})
+                << recorder << " runs on";
+          }
+        }
+      }
+      CloseHandle(process);
+    }
+    CloseHandle(snapshot);
   }
   bool LaunchedAtLeast(size_t count) {
     return WaitUntil([&] {
@@ -271,7 +298,7 @@ TEST_F(CommandLineStart, SetupShowsTheSavedProgramsAndOkKeepsThemAndTheNextLaunc
   EXPECT_EQ(ControlText(edit4), "Program 4");
   EXPECT_FALSE(IsWindowEnabled(edit4));
   EXPECT_EQ(ControlText(Control(new_user, 124, 12)), "3");
-  EXPECT_EQ(FindWindowA(FormWindow::kClassName, "Loading"), nullptr) << "no daily decision";
+  EXPECT_EQ(LauncherWindow(FormWindow::kClassName, "Loading"), nullptr) << "no daily decision";
 
   ClickOk(new_user);
   AnswerClosingMessage();
@@ -338,7 +365,7 @@ TEST_F(CommandLineStart, WithoutAConsoleOrOutputTheAnswerIsAMessageBox) {
   FreeConsole();  // this case runs in a process of its own
   Start("--version", STARTF_USESTDHANDLES);
   HWND box = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Version")); }));
+  ASSERT_TRUE(WaitUntil([&] { return (box = LauncherWindow("#32770", "Version")); }));
   EXPECT_EQ(ControlText(GetDlgItem(box, 0xFFFF)), "tolvane-loader " TOLVANE_EXPECTED_VERSION);
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_EQ(ExitCode(), DWORD{0});
@@ -348,7 +375,7 @@ TEST_F(CommandLineStart, WithoutAConsoleTheHelpBoxWrapsItsTextItself) {
   FreeConsole();  // this case runs in a process of its own
   Start("--help", STARTF_USESTDHANDLES);
   HWND box = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowA("#32770", "Help")); }));
+  ASSERT_TRUE(WaitUntil([&] { return (box = LauncherWindow("#32770", "Help")); }));
   const std::string text = ControlText(GetDlgItem(box, 0xFFFF));
   // An option's description, broken for the console, is one line in the box.
   EXPECT_THAT(text, HasSubstr("\n--setup - change the programs: the New User window with the "
@@ -484,7 +511,7 @@ TEST_F(AutostartShortcut, AShortcutToThisLauncherMadeOtherwiseIsItsOwn) {
     EXPECT_THAT(on.output, HasSubstr(row.on_says)) << row.name;
     std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
     ASSERT_TRUE(target) << row.name;
-    EXPECT_EQ(target->arguments, "") << row.name;
+    EXPECT_TRUE(target->arguments.empty()) << row.name;
     Answered off = RunForOutput("--autostart off");
     EXPECT_EQ(off.exit_code, DWORD{0}) << row.name;
     EXPECT_FALSE(ShortcutExists()) << row.name << ": " << off.output;

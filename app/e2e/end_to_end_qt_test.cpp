@@ -17,6 +17,7 @@
 #include "app/e2e/launcher_environment_posix.h"
 #include "app/e2e/launcher_exit.h"
 #include "app/e2e/settings_text.h"
+#include "app/e2e/started_programs_posix.h"
 #include "settings/testing/temp_dir.h"
 
 extern char** environ;
@@ -60,12 +61,10 @@ class LauncherProcessTest : public ::testing::Test {
   void SetUpDone() {
     WriteSettings("[First]\nFirst=No\n[Programs]\nTotal=1\n0=" + first + "\n1=" + second + "\n");
   }
-  /// Waits for a started program's record: it runs detached, after the launcher.
-  size_t Starts(const std::string& program, size_t expected) {
-    for (int i = 0; i < 500 && LineCount(program + ".log") < expected; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // no extra start follows
+  /// How many times `program` has started, once the launcher has ended and
+  /// the starts it made have written their records.
+  size_t Starts(const std::string& program) {
+    EXPECT_TRUE(WaitUntilNoneRuns({program})) << program << " runs on";
     return LineCount(program + ".log");
   }
 
@@ -140,20 +139,20 @@ class LauncherProcessTest : public ::testing::Test {
 TEST_F(LauncherProcessTest, OrdinaryStartsLaunchTheDueProgramAndRepeatItThatDay) {
   SetUpDone();
   ASSERT_TRUE(Ended(Run(kDay1))) << "ends by itself";
-  EXPECT_EQ(Starts(first, 1), 1u);
+  EXPECT_EQ(Starts(first), 1u);
   EXPECT_EQ(TempDir::ReadFile(first + ".log"), "started with 0 arguments\n");
   EXPECT_EQ(Setting("Next", "Program"), "1");
   EXPECT_EQ(Setting("today", "program"), first);
   std::string tomorrow = Setting("Next", "Date");
 
   ASSERT_TRUE(Ended(Run(kDay1)));
-  EXPECT_EQ(Starts(first, 2), 2u) << "a later start that day repeats today's program";
+  EXPECT_EQ(Starts(first), 2u) << "a later start that day repeats today's program";
   EXPECT_EQ(Setting("Next", "Program"), "1");
   EXPECT_EQ(Setting("Next", "Date"), tomorrow);
 
   ASSERT_TRUE(Ended(Run(kDay2)));
-  EXPECT_EQ(Starts(second, 1), 1u) << "the next day's first start moves the rotation on";
-  EXPECT_EQ(Starts(first, 2), 2u);
+  EXPECT_EQ(Starts(second), 1u) << "the next day's first start moves the rotation on";
+  EXPECT_EQ(Starts(first), 2u);
   EXPECT_EQ(Setting("Next", "Program"), "0");
   EXPECT_NE(Setting("Next", "Date"), tomorrow);
 }
@@ -185,7 +184,7 @@ TEST_F(LauncherProcessTest, AFirstStartOpensTheNewUserWindowAndOkWritesTheSettin
   EXPECT_FALSE(fs::exists(first + ".log")) << "nothing is launched on the first start";
 
   ASSERT_TRUE(Ended(Run(kDay2)));
-  EXPECT_EQ(Starts(first, 1), 1u) << "the next day starts slot 0, as the message says";
+  EXPECT_EQ(Starts(first), 1u) << "the next day starts slot 0, as the message says";
 }
 
 TEST_F(LauncherProcessTest, ClosingTheLoadingWindowKeepsSetupOpenAndEscEndsWritingNothing) {

@@ -39,6 +39,40 @@ class LauncherStart : public LauncherUnderWine {
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   }
 
+  /// Whether the launcher has brought the Loading window up in front of the
+  /// New User window, to its end: the foreground and its thread's active
+  /// window, with the keyboard focus and above the New User window. The
+  /// foreground alone comes a moment before the rest, while the focus is
+  /// still in the New User window.
+  bool LoadingInFront(HWND loading, HWND new_user) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetForegroundWindow() != loading || !GetGUIThreadInfo(process_.dwThreadId, &info) ||
+        info.hwndActive != loading || info.hwndFocus == nullptr ||
+        GetAncestor(info.hwndFocus, GA_ROOT) != loading) {
+      return false;
+    }
+    for (HWND below = GetWindow(loading, GW_HWNDNEXT); below != nullptr;
+         below = GetWindow(below, GW_HWNDNEXT)) {
+      if (below == new_user) return true;
+    }
+    return false;
+  }
+
+  /// The visible top-level windows from the top down, by caption, those of
+  /// another process marked.
+  std::string ZOrder() {
+    std::string order;
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(window)) continue;
+      DWORD process = 0;
+      GetWindowThreadProcessId(window, &process);
+      order += "\"" + WindowText(window) + "\"" +
+               (process == process_.dwProcessId ? "" : " (another process)") + "; ";
+    }
+    return "windows from the top: " + order;
+  }
+
   std::string Recorded() { return TempDir::ReadFile(folder_.File("launched.txt")); }
 
   std::string recorder_ = folder_.File("launch_recorder.exe");
@@ -74,13 +108,7 @@ TEST_F(LauncherStart, FirstStartShowsTheNewUserWindowAndOkWritesTheSettings) {
   EXPECT_EQ(Setting("First", "First"), "<missing>");
   EXPECT_NE(Setting("Next", "Date"), "<missing>");  // tomorrow, set before the window opened
   // The Loading window came on screen last, in front of the New User window.
-  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == loading; }));
-  bool new_user_behind = false;
-  for (HWND below = GetWindow(loading, GW_HWNDNEXT); below != nullptr;
-       below = GetWindow(below, GW_HWNDNEXT)) {
-    new_user_behind = new_user_behind || below == new_user;
-  }
-  EXPECT_TRUE(new_user_behind);
+  EXPECT_TRUE(WaitUntil([&] { return LoadingInFront(loading, new_user); })) << ZOrder();
 
   ClickOk(new_user);
   CheckAndAnswerClosingMessage();
@@ -180,13 +208,14 @@ TEST_P(FirstStartByKeyboard, BringsTheFocusToEdit1) {
   HWND loading = LoadingWindow();
   ASSERT_NE(new_user, nullptr);
   ASSERT_NE(loading, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == loading; }));
+  ASSERT_TRUE(WaitUntil([&] { return LoadingInFront(loading, new_user); })) << ZOrder();
   HWND edit1 = ChildWindowFromPoint(new_user, POINT{20, 40});
   ASSERT_NE(edit1, new_user);
 
   Press(GetParam().chord);
   EXPECT_TRUE(WaitUntil([&] { return LauncherFocus() == edit1; }))
-      << "focus on " << LauncherFocus() << ", foreground " << GetForegroundWindow();
+      << "focus on " << LauncherFocus() << ", foreground " << GetForegroundWindow() << "; "
+      << ZOrder();
   EXPECT_EQ(GetForegroundWindow(), new_user);
 
   // Typing replaces "Program 1", and Enter confirms.
@@ -211,7 +240,7 @@ TEST_F(LauncherStart, StartedMinimizedTheFirstStartWaitsOnItsTaskbarEntryWhoseCl
   // Minimised, with the windows off the screen.
   EXPECT_TRUE(WaitUntil([&] {
     application = AppWindow();
-    new_user = FindWindowA(FormWindow::kClassName, "New User");
+    new_user = LauncherWindow(FormWindow::kClassName, "New User");
     return application != nullptr && new_user != nullptr && IsIconic(application) &&
            !IsWindowVisible(new_user);
   }));

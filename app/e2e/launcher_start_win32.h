@@ -26,11 +26,14 @@ class LauncherUnderWine : public ::testing::Test {
   }
   void TearDown() override { End(); }
 
-  /// Ends the last start if it still runs, and lets go of it.
+  /// Ends the last start if it still runs, and lets go of it once it has
+  /// ended: a process ended from outside ends on its own time, and its
+  /// windows live until then.
   void End() {
     if (process_.hProcess == nullptr) return;
     if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
       TerminateProcess(process_.hProcess, 99);
+      WaitForSingleObject(process_.hProcess, kPatience);
     }
     CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);
@@ -76,18 +79,27 @@ class LauncherUnderWine : public ::testing::Test {
     return LauncherEndedWith(expected, ExitCode(), std::nullopt, settings_);
   }
 
+  /// The top-level window of that class and caption of the last start,
+  /// nullptr while it has none: never one of another process of the desktop,
+  /// such as an earlier start still ending.
+  HWND LauncherWindow(const char* class_name, const char* caption) {
+    WindowSearch search{process_.dwProcessId, class_name, caption};
+    EnumWindows(&LauncherUnderWine::Matches, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
   /// The launcher's window of that caption once it is on screen.
   HWND VisibleWindow(const char* caption) {
     HWND found = nullptr;
     WaitUntil([&] {
-      found = FindWindowA(FormWindow::kClassName, caption);
+      found = LauncherWindow(FormWindow::kClassName, caption);
       return found != nullptr && IsWindowVisible(found);
     });
     return found;
   }
   HWND NewUserWindow() { return VisibleWindow("New User"); }
   HWND LoadingWindow() { return VisibleWindow("Loading"); }
-  HWND AppWindow() { return FindWindowA(ApplicationWindow::kClassName, "Tolvane Loader"); }
+  HWND AppWindow() { return LauncherWindow(ApplicationWindow::kClassName, "Tolvane Loader"); }
 
   /// The control of the New User window at client point (x, y).
   HWND Control(HWND new_user, int x, int y) { return ChildWindowFromPoint(new_user, POINT{x, y}); }
@@ -102,7 +114,7 @@ class LauncherUnderWine : public ::testing::Test {
   /// The closing message once it shows; nullptr when it never comes.
   HWND ClosingMessage() {
     HWND box = nullptr;
-    WaitUntil([&] { return (box = FindWindowA("#32770", "Tolvane loader")) != nullptr; });
+    WaitUntil([&] { return (box = LauncherWindow("#32770", "Tolvane loader")) != nullptr; });
     return box;
   }
   /// Waits for the closing message and answers it with OK.
@@ -110,6 +122,24 @@ class LauncherUnderWine : public ::testing::Test {
     HWND box = ClosingMessage();
     ASSERT_NE(box, nullptr);
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }
+
+  struct WindowSearch {
+    DWORD process;
+    const char* class_name;
+    const char* caption;
+    HWND found = nullptr;
+  };
+  static BOOL CALLBACK Matches(HWND window, LPARAM argument) {
+    auto& search = *reinterpret_cast<WindowSearch*>(argument);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[256], text[256];
+    if (process != search.process || !GetClassNameA(window, name, sizeof name)) return TRUE;
+    GetWindowTextA(window, text, sizeof text);
+    if (lstrcmpA(name, search.class_name) != 0 || lstrcmpA(text, search.caption) != 0) return TRUE;
+    search.found = window;
+    return FALSE;
   }
 
   TempDir folder_;

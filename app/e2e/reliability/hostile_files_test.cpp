@@ -1,7 +1,7 @@
 // Hostile settings files, one table: the built launcher started once on
-// each, as a user would. Never a crash, never a hang (every start has a time
-// limit); the error box where a write fails; nothing the file held is lost,
-// and no temporary file is left beside it.
+// each, as a user would. Never a crash, never a hang (a start that does not
+// end is killed); the error box where a write fails; nothing the file held
+// is lost, and no temporary file is left beside it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 
 #include "app/e2e/reliability/launcher_process.h"
 #include "app/e2e/settings_text.h"
+#include "app/e2e/started_programs_posix.h"
 #include "settings/testing/folder_contents.h"
 
 namespace {
@@ -113,8 +114,14 @@ struct Row {
   Expect expect;
   std::function<void(HostileFile&)> make;  // puts the hostile thing at the settings path
   bool unprivileged = false;               // started as the user nobody
-  std::chrono::seconds limit = 20s;
 };
+
+// A start that has not ended by then hangs. Sanitizer builds on a busy
+// machine start many times slower than a user's, and the largest file takes
+// the longest; the bound only tells a hang from a slow start. It lies below
+// the test's own limit in ctest, so that the test itself kills the hung
+// launcher and shows what it wrote.
+constexpr std::chrono::seconds kHangs = 200s;
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
@@ -164,11 +171,8 @@ class HostileFile : public ::testing::TestWithParam<Row> {
   }
 
   std::size_t Starts(const std::string& program) const {
-    // A started program runs detached, after the launcher has ended.
-    for (int i = 0; i < 100 && !fs::exists(program + ".log"); ++i) {
-      std::this_thread::sleep_for(20ms);
-    }
-    std::this_thread::sleep_for(100ms);
+    // Called once the launcher has ended; a started program runs on after it.
+    EXPECT_TRUE(WaitUntilNoneRuns({program})) << program << " runs on";
     std::string log = TempDir::ReadFile(program + ".log");
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
   }
@@ -268,7 +272,7 @@ TEST_P(HostileFile, NeverCrashesNeverHangsLosesNothing) {
 
   LaunchOptions options;
   options.script = ScriptFor(row.expect);
-  options.limit = row.limit;
+  options.limit = kHangs;
   if (row.unprivileged) options.prefix.assign(std::begin(kUnprivileged), std::end(kUnprivileged));
   const auto start = std::chrono::steady_clock::now();
   const LaunchOutcome outcome = launcher_->Run(options);
@@ -276,7 +280,7 @@ TEST_P(HostileFile, NeverCrashesNeverHangsLosesNothing) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "the start took " << seconds << " s\n";
 
-  ASSERT_FALSE(outcome.hung) << "still running after " << row.limit.count() << " s";
+  ASSERT_FALSE(outcome.hung) << "still running after " << kHangs.count() << " s";
   EXPECT_TRUE(launcher_->EndedCleanlyWith(outcome));
 
   const Snapshot after = SnapshotOf(settings_);
@@ -380,8 +384,7 @@ const Row kRows[] = {
          text += "k" + std::to_string(i) + "=" + line + "\n";
        }
        t.Write(text);
-     },
-     false, 120s},
+     }},
     {"Utf16LittleEndian", Expect::kLaunch,
      [](HostileFile& t) { t.Write(Utf16(t.SetUpDone("[Other]\r\nkey=value\r\n"), false)); }},
     {"Utf16BigEndian", Expect::kLaunch,
@@ -390,8 +393,7 @@ const Row kRows[] = {
      [](HostileFile& t) {
        t.Write(t.SetUpDone());
        t.HoldALock();
-     },
-     false, 60s},
+     }},
 
     // What lies at the settings path.
     {"Directory", Expect::kErrorBox, [](HostileFile& t) { fs::create_directory(t.Settings()); }},
