@@ -5,6 +5,7 @@
 
 #include "settings/short_date.h"
 #include "settings/text_encoding.h"
+#include "toolkit/error_text.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ std::string JsonStart(const StartForecast& start) {
   }
   return std::string("{\"launches\":[") + launches + "],\"cannot_start\":[" + cannot_start +
          "],\"opens_setup\":" + (start.opens_setup ? "true" : "false") +
-         ",\"ends_by_itself\":" + (start.ends_by_itself ? "true" : "false") + "}";
+         ",\"ends_by_itself\":" + (start.ends_by_itself ? "true" : "false") + ",\"write_error\":" +
+         (start.write_error ? JsonString(ErrorBoxText(*start.write_error)) : "null") + "}";
 }
 
 // Where a launched text comes from, as the list of programs numbers it.
@@ -107,6 +109,11 @@ std::string StartText(const StartForecast& start, const RotationStatus& status) 
   if (start.opens_setup) {
     AppendListed(text, ", then ", "opens the New User window (setup is still due)");
   }
+  if (start.write_error) {
+    AppendListed(text, ", then ",
+                 "stops at the error box " + Quoted(ErrorBoxText(*start.write_error)) +
+                     "; the Loading window stays up until it is closed");
+  }
   return text.empty() ? "does nothing" : text;
 }
 
@@ -119,6 +126,7 @@ std::string DateEffect(const RotationStatus& status) {
                : "the next start makes the day's rotation launch";
   }
   if (next.opens_setup) return "no rotation launch while setup is due";
+  if (next.write_error) return "the next start cannot write it";
   if (status.next_day_first_start.MakesRotationLaunch()) {
     return "the next rotation launch is the first start of the next day";
   }
@@ -141,7 +149,7 @@ std::string ProgramsText(const RotationStatus& status) {
   bool any_chosen = std::any_of(status.programs.begin(), status.programs.end(),
                                 [](const std::string& program) { return !program.empty(); });
   std::string text;
-  if (status.next_start.opens_setup) {
+  if (status.setup_due) {
     if (!any_chosen) return "Setup is still due: no programs have been chosen yet.\n";
     text = "Setup is still due: until it is done, the rotation launches none of these.\n";
   }
@@ -195,6 +203,15 @@ std::string StatusText(const RotationStatus& status, const std::string& settings
   text +=
       "First start of the next day, after it: " + StartText(status.next_day_first_start, status) +
       "\n";
+  if (status.next_start.write_error) {
+    text += "The settings file cannot be written: the next start stops at the error box " +
+            Quoted(ErrorBoxText(*status.next_start.write_error)) + ".\n";
+  } else if (status.next_day_first_start.write_error) {
+    text +=
+        "The settings file cannot be written: the first start of the next day stops at the "
+        "error box " +
+        Quoted(ErrorBoxText(*status.next_day_first_start.write_error)) + ".\n";
+  }
   if (status.interrupted_write) {
     text += "An interrupted write will be completed at the next start.\n";
   }
@@ -211,8 +228,7 @@ std::string StatusJson(const RotationStatus& status, const std::string& settings
   std::string next_date =
       status.next_date ? JsonString(WriteShortDate(*status.next_date, format)) : "null";
   return "{\"settings_file\":" + JsonString(settings_path) +
-         ",\"setup_due\":" + (status.next_start.opens_setup ? "true" : "false") +
-         ",\"programs\":[" + programs +
+         ",\"setup_due\":" + (status.setup_due ? "true" : "false") + ",\"programs\":[" + programs +
          "],\"highest_slot_index\":" + std::to_string(status.highest_slot) +
          ",\"slot_index\":" + std::to_string(status.slot_index) +
          ",\"today_program\":" + JsonString(status.today_program) +

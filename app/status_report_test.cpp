@@ -48,6 +48,7 @@ RotationStatus SetupDue() {
   status.today = kToday;
   status.next_start = {{}, true, false};
   status.next_day_first_start = {{}, true, false};
+  status.setup_due = true;
   return status;
 }
 
@@ -131,9 +132,10 @@ TEST(StatusReport, JsonIsOneStableObject) {
             "\"programs\":[\"/usr/bin/mail\",\"notes.txt\",\"\"],\"highest_slot_index\":2,"
             "\"slot_index\":1,\"today_program\":\"/usr/bin/mail\",\"next_launch_date\":"
             "\"12/23/26\",\"today\":\"12/22/26\",\"next_start\":{\"launches\":[\"/usr/bin/mail\"],"
-            "\"cannot_start\":[null],\"opens_setup\":false,\"ends_by_itself\":true},"
-            "\"next_day_first_start\":{\"launches\":[\"notes.txt\"],\"cannot_start\":[null],"
-            "\"opens_setup\":false,\"ends_by_itself\":true},\"interrupted_write\":false,"
+            "\"cannot_start\":[null],\"opens_setup\":false,\"ends_by_itself\":true,"
+            "\"write_error\":null},\"next_day_first_start\":{\"launches\":[\"notes.txt\"],"
+            "\"cannot_start\":[null],\"opens_setup\":false,\"ends_by_itself\":true,"
+            "\"write_error\":null},\"interrupted_write\":false,"
             "\"start_at_login\":{\"on\":true,\"entry\":"
             "\"/home/me/.config/autostart/tolvane-loader.desktop\","
             "\"starts\":\"/opt/tolvane/tolvane-loader\"}}\n");
@@ -150,6 +152,74 @@ TEST(StatusReport, JsonListsNoEmptyLaunchAndGivesWhyALaunchCannotStart) {
   std::string json = StatusJson(status, kPath, format, kStartsAtLogin);
   EXPECT_THAT(json, HasSubstr("\"next_start\":{\"launches\":[],\"cannot_start\":[],"));
   EXPECT_THAT(json, HasSubstr("\"launches\":[\"notes.txt\"],\"cannot_start\":[\"no such file\"]"));
+}
+
+// A settings file that cannot be written: each start that a refused write
+// stops says so, with what it did before, and one line tells the file.
+struct RefusedRow {
+  const char* name;
+  StartForecast next_start;
+  StartForecast next_day_first_start;
+  const char* next_start_line;
+  const char* file_line;  // nullptr: none
+  const char* next_start_json;
+};
+
+StartForecast Stopped(std::vector<ForecastLaunch> launches) {
+  StartForecast start{std::move(launches), false, false, false};
+  start.write_error = std::string("Unable to write to ") + kPath;
+  return start;
+}
+
+const StartForecast kRepeatsMail = {
+    {Launch("/usr/bin/mail", ForecastLaunch::Source::kTodaysProgram)}, false, true};
+
+const std::vector<RefusedRow> kRefusedRows = {
+    {"stops before anything", Stopped({}), Stopped({}),
+     "Next start: stops at the error box \"Unable to write to /opt/tolvane/tolvane-loader.ini.\"; "
+     "the Loading window stays up until it is closed\n",
+     "The settings file cannot be written: the next start stops at the error box \"Unable to "
+     "write to /opt/tolvane/tolvane-loader.ini.\".\n",
+     "\"next_start\":{\"launches\":[],\"cannot_start\":[],\"opens_setup\":false,"
+     "\"ends_by_itself\":false,\"write_error\":\"Unable to write to "
+     "/opt/tolvane/tolvane-loader.ini.\"}"},
+    {"a repeat, then the refused write",
+     Stopped({Launch("/usr/bin/mail", ForecastLaunch::Source::kTodaysProgram)}), Stopped({}),
+     "Next start: starts \"/usr/bin/mail\" again (today's program), then stops at the error box "
+     "\"Unable to write to /opt/tolvane/tolvane-loader.ini.\"; the Loading window stays up until "
+     "it is closed\n",
+     "The settings file cannot be written: the next start stops at the error box \"Unable to "
+     "write to /opt/tolvane/tolvane-loader.ini.\".\n",
+     "\"next_start\":{\"launches\":[\"/usr/bin/mail\"],\"cannot_start\":[null],"
+     "\"opens_setup\":false,\"ends_by_itself\":false,\"write_error\":\"Unable to write to "
+     "/opt/tolvane/tolvane-loader.ini.\"}"},
+    {"a repeat that writes nothing, the next day stopped", kRepeatsMail, Stopped({}),
+     "Next start: starts \"/usr/bin/mail\" again (today's program)\n",
+     "The settings file cannot be written: the first start of the next day stops at the error "
+     "box \"Unable to write to /opt/tolvane/tolvane-loader.ini.\".\n",
+     "\"next_start\":{\"launches\":[\"/usr/bin/mail\"],\"cannot_start\":[null],"
+     "\"opens_setup\":false,\"ends_by_itself\":true,\"write_error\":null}"},
+    {"every write goes through", kRepeatsMail, kRepeatsMail,
+     "Next start: starts \"/usr/bin/mail\" again (today's program)\n", nullptr,
+     "\"write_error\":null}"},
+};
+
+TEST(StatusReport, AStartThatARefusedWriteStopsIsToldWithItsErrorBox) {
+  DateFormatSettings format;
+  for (const RefusedRow& row : kRefusedRows) {
+    RotationStatus status = LaunchedToday();
+    status.next_start = row.next_start;
+    status.next_day_first_start = row.next_day_first_start;
+    std::string text = StatusText(status, kPath, format, kStartsAtLogin);
+    EXPECT_THAT(text, HasSubstr(row.next_start_line)) << row.name;
+    if (row.file_line) {
+      EXPECT_THAT(text, HasSubstr(row.file_line)) << row.name;
+    } else {
+      EXPECT_THAT(text, Not(HasSubstr("cannot be written"))) << row.name;
+    }
+    EXPECT_THAT(StatusJson(status, kPath, format, kStartsAtLogin), HasSubstr(row.next_start_json))
+        << row.name;
+  }
 }
 
 // A write that a kill cut off: the report says that the next start

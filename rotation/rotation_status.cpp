@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/exceptions.h"
 #include "base/whole_number.h"
 #include "rotation/daily_launch.h"
 #include "settings/dry_run_profile_store.h"
@@ -25,12 +26,16 @@ class NotingStore : public ProfileStore {
   }
   bool Write(const std::string& path, const std::string& section, const std::string& key,
              const std::string& value) override {
+    if (!store_.Write(path, section, key, value)) return false;
     if (section == kNextSection && key == kNextDateKey && value == today_text_) {
       wrote_today_as_date_ = true;
     }
-    return store_.Write(path, section, key, value);
+    return true;
   }
   void Flush(const std::string& path) override { store_.Flush(path); }
+  WriteRefusal WriteRefusalOf(const std::string& path) override {
+    return store_.WriteRefusalOf(path);
+  }
 
   /// Where a text just read came from, as a launch of it.
   ForecastLaunch LaunchOfLastRead(const std::string& command_text) const {
@@ -51,6 +56,25 @@ class NotingStore : public ProfileStore {
   std::string last_read_section_;
   std::string last_read_key_;
   bool wrote_today_as_date_ = false;
+};
+
+// The file as if every write went through: what a start would do where it
+// could write.
+class RefusingNothing : public ProfileStore {
+ public:
+  explicit RefusingNothing(ProfileStore& store) : store_(store) {}
+  std::string Read(const std::string& path, const std::string& section, const std::string& key,
+                   const std::string& fallback) override {
+    return store_.Read(path, section, key, fallback);
+  }
+  bool Write(const std::string&, const std::string&, const std::string&,
+             const std::string&) override {
+    return false;  // never asked: the dry run above it keeps the writes
+  }
+  void Flush(const std::string&) override {}
+
+ private:
+  ProfileStore& store_;
 };
 
 class ForecastHost : public LaunchHost {
@@ -89,9 +113,16 @@ StartForecast ForecastStart(const std::string& settings_path, const SettingsCont
   const FixedClock clock(DateOf(day));
   const SettingsContext dry{noting, context.date_format, clock};
   ForecastHost host(noting, check);
-  {
+  try {
+    // Out of scope before the catch, as in the start: the quit requests
+    // held so far are handed on.
     SetupKeepsTheStartUp start(host);
     RunDailyLaunchDecision(settings_path, dry, start);
+  } catch (const EIniFileException& error) {
+    host.forecast.write_error = error.what();
+    // The error box's own message loop takes a quit request made before it,
+    // so the start waits, with its Loading window up, until that is closed.
+    host.forecast.ends_by_itself = false;
   }
   host.forecast.sets_date_to_today = noting.wrote_today_as_date();
   return host.forecast;
@@ -132,5 +163,10 @@ RotationStatus ReadRotationStatus(const std::string& settings_path, const Settin
   status.next_start = ForecastStart(settings_path, context, unwritten, status.today, check);
   status.next_day_first_start =
       ForecastStart(settings_path, context, unwritten, NextDay(status.today), check);
+
+  RefusingNothing writable(context.store);
+  DryRunProfileStore written_through(writable);
+  status.setup_due =
+      ForecastStart(settings_path, context, written_through, status.today, check).opens_setup;
   return status;
 }

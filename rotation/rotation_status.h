@@ -2,7 +2,8 @@
 // What the settings file holds for the rotation, and what the next starts
 // will do with it. The forecast is the daily launch decision itself, run on
 // the file's values with its writes kept in memory: the same reads, the
-// same defaults and the same rules as a start, and nothing written.
+// same defaults and the same rules as a start, and nothing written. A write
+// that the store says the file would refuse fails in the forecast as well.
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,11 @@ struct StartForecast {
   bool ends_by_itself = false;
   /// The next launch date was stale, and the start first sets it to today.
   bool sets_date_to_today = false;
+  /// A write the file refuses stops the decision: the message of the error
+  /// box the start then shows; the launches above are the ones made before
+  /// it. Such a start does not end by itself: the box's own message loop
+  /// takes any quit request made before it, and the Loading window stays up.
+  std::optional<std::string> write_error = std::nullopt;
   bool operator==(const StartForecast&) const = default;
 
   /// Whether the start makes a rotation launch.
@@ -61,6 +67,9 @@ struct RotationStatus {
   StartForecast next_start;
   /// The first start of the next day, after that start.
   StartForecast next_day_first_start;
+  /// A start today opens the New User window where its writes go through
+  /// (whether or not this file takes them).
+  bool setup_due = false;
   /// A write was cut off; the values above are the file's once the next
   /// start has completed it.
   bool interrupted_write = false;

@@ -132,6 +132,73 @@ TEST_P(RotationStatusTest, ForecastsWhatTheDecisionDoesAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Forecasts, RotationStatusTest, ::testing::ValuesIn(kForecasts));
 
+// A start that a refused write stops, after `launches`: it does not end by
+// itself, whatever quit request came before the error box.
+StartForecast StopsWriting(std::vector<ForecastLaunch> launches = {}) {
+  StartForecast forecast{std::move(launches), false, false, false};
+  forecast.write_error = "Unable to write to " + kPath;
+  return forecast;
+}
+
+struct RefusedCase {
+  const char* name;
+  WriteRefusal refusal;
+  std::vector<Value> file;
+  StartForecast next_start;
+  StartForecast next_day_first_start;
+  bool setup_due;
+};
+
+const std::vector<RefusedCase> kRefused = {
+    {"the very first start stops before the New User window",
+     WriteRefusal::kEveryWrite,
+     {},
+     StopsWriting(),
+     StopsWriting(),
+     true},
+    {"a repeat writes nothing; the next day stops at its first write", WriteRefusal::kEveryWrite,
+     SetUpWith({{"Next", "Date", kTomorrow}}), Launches(Repeat("alpha")), StopsWriting(), false},
+    {"the rotation launch comes after the first write", WriteRefusal::kEveryWrite,
+     SetUpWith({{"Next", "Date", kToday}}), StopsWriting(), StopsWriting(), false},
+    {"a stale date is not set to today", WriteRefusal::kEveryWrite,
+     SetUpWith({{"Next", "Date", kLastWeek}}), StopsWriting(), StopsWriting(), false},
+    {"setup cancelled today: the repeat, then the error box",
+     WriteRefusal::kEveryWrite,
+     {{"Next", "Date", kTomorrow}, {"today", "program", "alpha"}},
+     StopsWriting({Repeat("alpha")}),
+     StopsWriting(),
+     true},
+    {"setup cancelled today: writing the same date changes nothing",
+     WriteRefusal::kEveryChange,
+     {{"Next", "Date", kTomorrow}, {"today", "program", "alpha"}},
+     {{Repeat("alpha")}, true, false},
+     StopsWriting(),
+     true},
+    {"only changes refused: the rotation launch still stops", WriteRefusal::kEveryChange,
+     SetUpWith({{"Next", "Date", kToday}}), StopsWriting(), StopsWriting(), false},
+};
+
+class RefusedWriteTest : public ::testing::TestWithParam<RefusedCase> {
+ protected:
+  MemoryProfileStore store_;
+  DateFormatSettings format_;
+  FakeClock clock_{{2026, 12, 22}};
+  SettingsContext context_{store_, format_, clock_};
+};
+
+TEST_P(RefusedWriteTest, TheForecastStopsWhereTheStartStops) {
+  const RefusedCase& row = GetParam();
+  for (const Value& value : row.file) store_.Set(kPath, value.section, value.key, value.value);
+  store_.AnswerRefusal(row.refusal);
+  RotationStatus status = ReadRotationStatus(kPath, context_, TestCheck);
+  EXPECT_EQ(status.next_start, row.next_start) << row.name;
+  EXPECT_EQ(status.next_day_first_start, row.next_day_first_start) << row.name;
+  EXPECT_EQ(status.setup_due, row.setup_due) << row.name;
+  EXPECT_TRUE(store_.writes().empty()) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, RefusedWriteTest, ::testing::ValuesIn(kRefused));
+
 TEST_F(RotationStatusTest, ReadsTheValuesWithTheStartsDefaults) {
   RotationStatus status = Read(SetUpWith({{"Next", "Date", kTomorrow}}));
   EXPECT_EQ(status.programs, (std::vector<std::string>{"alpha", "beta", "gamma"}));

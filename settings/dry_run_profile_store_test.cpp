@@ -25,4 +25,23 @@ TEST(DryRunProfileStore, ReadsThroughKeepsItsWritesAndNeverWritesThrough) {
   EXPECT_EQ(file.Get("a.ini", "Next", "Program"), "1");
 }
 
+TEST(DryRunProfileStore, FailsTheWritesTheFileWouldRefuse) {
+  MemoryProfileStore file;
+  file.Set("a.ini", "Next", "Program", "1");
+  file.Set("a.ini", "Next", "Date", "");
+  DryRunProfileStore dry_run(file);
+
+  file.AnswerRefusal(WriteRefusal::kEveryWrite);
+  EXPECT_FALSE(dry_run.Write("a.ini", "Next", "Program", "2"));
+  EXPECT_FALSE(dry_run.Write("a.ini", "Next", "Program", "1")) << "even one that changes nothing";
+
+  file.AnswerRefusal(WriteRefusal::kEveryChange);
+  EXPECT_FALSE(dry_run.Write("a.ini", "Next", "Program", "2"));
+  EXPECT_FALSE(dry_run.Write("a.ini", "Next", "Slot", "")) << "a new key changes the text";
+  EXPECT_TRUE(dry_run.Write("a.ini", "Next", "Program", "1"));
+  EXPECT_TRUE(dry_run.Write("a.ini", "Next", "Date", "")) << "an empty value already there";
+  EXPECT_EQ(dry_run.Read("a.ini", "Next", "Program", "0"), "1");
+  EXPECT_TRUE(file.writes().empty());
+}
+
 }  // namespace

@@ -4,6 +4,14 @@
 
 #include <string>
 
+/// Which writes of a file the system would refuse, as far as can be told
+/// without writing.
+enum class WriteRefusal {
+  kNone,         // none known
+  kEveryWrite,   // every write, one that changes nothing included
+  kEveryChange,  // every write that changes the file's text
+};
+
 class ProfileStore {
  public:
   virtual ~ProfileStore() = default;
@@ -22,6 +30,12 @@ class ProfileStore {
   virtual bool WriteInterrupted(const std::string& path) {
     static_cast<void>(path);
     return false;
+  }
+  /// Which writes of the file would fail now, worked out without writing
+  /// anything (for a forecast of what a write would do).
+  virtual WriteRefusal WriteRefusalOf(const std::string& path) {
+    static_cast<void>(path);
+    return WriteRefusal::kNone;
   }
 };
 

@@ -41,6 +41,19 @@ class Win32ProfileStore : public ProfileStore {
                                       WideFromAnsi(value).c_str(), WideFromUtf8(path).c_str()) != 0;
   }
 
+  // Only what the file's attributes tell: a read-only file takes no change
+  // (a value it already holds is written without touching it), a folder
+  // takes no write. Whether a missing file may be created, or an access
+  // list lets the file be changed, is not known without writing, and is
+  // left unknown.
+  WriteRefusal WriteRefusalOf(const std::string& path) override {
+    DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return WriteRefusal::kNone;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return WriteRefusal::kEveryWrite;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return WriteRefusal::kEveryChange;
+    return WriteRefusal::kNone;
+  }
+
   void Flush(const std::string& path) override {
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, WideFromUtf8(path).c_str());
   }

@@ -308,6 +308,116 @@ TEST_P(StatusForecast, TheNextStartsLaunchWhatStatusForecasts) {
 
 INSTANTIATE_TEST_SUITE_P(SettingsFiles, StatusForecast, ::testing::ValuesIn(kStatusCases));
 
+// A settings file root keeps in root's folder (mode 755), the launcher run
+// as another user: --status, which writes nothing, says which start stops
+// at the error box, what it launched before, and whether it then ends or
+// keeps the Loading window up; the starts then do just that.
+struct UnwritableCase {
+  const char* name;
+  std::string file;  // as in kStatusCases
+  bool shows_box;
+};
+
+const std::vector<UnwritableCase> kUnwritableCases = {
+    {"the very first start: no New User window", "<none>", true},
+    {"a stale date",
+     "[First]\nFirst=No\n{P}[Next]\nProgram=1\nDate=" + std::string(kLastMonth) + "\n", true},
+    {"today's program still due",
+     "[First]\nFirst=No\n{P}[Next]\nProgram=1\nDate=" + std::string(kToday) + "\n", true},
+    {"launched today: the repeat writes nothing",
+     "[First]\nFirst=No\n{P}[Next]\nProgram=2\nDate=" + std::string(kTomorrow) +
+         "\n[today]\nprogram={second}\n",
+     false},
+    {"setup cancelled today: the repeat, then the box",
+     "[Next]\nDate=" + std::string(kTomorrow) + "\n[today]\nprogram={first}\n", true},
+};
+
+class UnwritableStatus : public CommandLineTest,
+                         public ::testing::WithParamInterface<UnwritableCase> {
+ protected:
+  std::string Filled(std::string text) {
+    for (auto [mark, value] : {std::pair<std::string, std::string>{"{P}", Programs()},
+                               {"{first}", first},
+                               {"{second}", second}}) {
+      for (size_t at; (at = text.find(mark)) != std::string::npos;)
+        text.replace(at, mark.size(), value);
+    }
+    return text;
+  }
+  Outcome AsNobody(const std::vector<std::string>& arguments, const std::string& script = "") {
+    return Run(arguments, kDay, script, {},
+               {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+};
+
+std::map<std::string, std::string> Snapshot(const std::string& folder);
+
+// The JSON object of `key` (the starts' objects hold no braces here).
+std::string StartObject(const std::string& json, const std::string& key) {
+  size_t at = json.find("\"" + key + "\":{");
+  if (at == std::string::npos) return "";
+  return json.substr(at, json.find('}', at) - at + 1);
+}
+
+TEST_P(UnwritableStatus, StatusSaysWhatAStartThatCannotWriteDoesAndWritesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to start the launcher as another user";
+  const UnwritableCase& row = GetParam();
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  for (const std::string& program : {first, second, third}) {
+    for (const char* suffix : {".log", ".record"}) {
+      TempDir::WriteFile(program + suffix, "");
+      ASSERT_EQ(chmod((program + suffix).c_str(), 0666), 0);
+    }
+  }
+  if (row.file != "<none>") WriteSettings(Filled(row.file));
+  Run({"--version"}, nullptr);  // makes the files the output goes to
+  const std::map<std::string, std::string> before = Snapshot(folder.path().string());
+
+  Outcome text = AsNobody({"--status"});
+  ASSERT_TRUE(Ended(text));
+  Outcome json = AsNobody({"--status", "--json"});
+  ASSERT_TRUE(Ended(json));
+  EXPECT_EQ(Snapshot(folder.path().string()), before) << "--status wrote nothing";
+  const std::string next_start = StartObject(json.output, "next_start");
+  std::optional<std::vector<std::string>> launches = Launches(json.output, "next_start");
+  ASSERT_TRUE(launches) << json.output;
+  const std::string box = "Unable to write to " + settings + ".";
+  const bool stops = next_start.find("\"write_error\":\"" + box + "\"}") != std::string::npos;
+  const bool ends = next_start.find("\"ends_by_itself\":true") != std::string::npos;
+  EXPECT_EQ(stops, row.shows_box) << next_start;
+  EXPECT_EQ(text.output.find("The settings file cannot be written: the next start stops at the "
+                             "error box \"" +
+                             box + "\".\n") != std::string::npos,
+            stops)
+      << text.output;
+  const size_t line_at = text.output.find("\nNext start: ");
+  ASSERT_NE(line_at, std::string::npos) << text.output;
+  const std::string line =
+      text.output.substr(line_at, text.output.find('\n', line_at + 1) - line_at);
+  EXPECT_EQ(line.find("stops at the error box \"" + box + "\"") != std::string::npos, stops)
+      << line;
+  for (const std::string& program : *launches) EXPECT_THAT(line, HasSubstr(program)) << line;
+
+  // The start, played as the forecast says it goes: the box, and then the
+  // Loading window closed by hand where the start does not end by itself.
+  std::vector<size_t> seen(3, 0);
+  const std::string script =
+      stops ? std::string("box\n") + (ends ? "" : "visible frmMain\nclose frmMain\n") : "";
+  Outcome start = AsNobody({}, script);
+  ASSERT_TRUE(Ended(start)) << row.name;
+  EXPECT_EQ(DriverLog(), stops ? "Tolvane Loader|" + box + "|1\n" : "") << row.name;
+  for (const std::string& program : *launches) {
+    ASSERT_TRUE(Started(program, 1)) << row.name;
+  }
+  EXPECT_EQ(StartsSince(seen), *launches) << row.name;
+  EXPECT_EQ(fs::exists(settings), row.file != "<none>");
+  if (row.file != "<none>") {
+    EXPECT_TRUE(SettingsText() == Filled(row.file));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RootsFolder, UnwritableStatus, ::testing::ValuesIn(kUnwritableCases));
+
 TEST_F(CommandLineTest, StatusAsTextNamesTheProgramsTheDateAndTheNextStarts) {
   WriteSettings("[First]\nFirst=No\n" + Programs() + "[Next]\nProgram=2\nDate=" + kTomorrow +
                 "\n[today]\nprogram=" + second + "\n");

@@ -51,9 +51,14 @@ class MemoryProfileStore : public ProfileStore {
 
   const std::vector<WriteRecord>& writes() const { return writes_; }
 
+  /// What WriteRefusalOf answers for every file (it refuses no write itself).
+  void AnswerRefusal(WriteRefusal refusal) { refusal_ = refusal; }
+  WriteRefusal WriteRefusalOf(const std::string&) override { return refusal_; }
+
  private:
   std::map<std::tuple<std::string, std::string, std::string>, std::string> values_;
   std::vector<WriteRecord> writes_;
   std::optional<int> fail_from_attempt_;
   int write_attempts_ = 0;
+  WriteRefusal refusal_ = WriteRefusal::kNone;
 };
