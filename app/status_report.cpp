@@ -112,7 +112,8 @@ std::string StartText(const StartForecast& start, const RotationStatus& status) 
   if (start.write_error) {
     AppendListed(text, ", then ",
                  "stops at the error box " + Quoted(ErrorBoxText(*start.write_error)) +
-                     "; the Loading window stays up until it is closed");
+                     (start.ends_by_itself ? " and ends once it is answered"
+                                           : "; the Loading window stays up until it is closed"));
   }
   return text.empty() ? "does nothing" : text;
 }

@@ -193,6 +193,21 @@ const std::vector<RefusedRow> kRefusedRows = {
      "\"next_start\":{\"launches\":[\"/usr/bin/mail\"],\"cannot_start\":[null],"
      "\"opens_setup\":false,\"ends_by_itself\":false,\"write_error\":\"Unable to write to "
      "/opt/tolvane/tolvane-loader.ini.\"}"},
+    {"a repeat that asked to end, then the refused write",
+     [] {
+       StartForecast start =
+           Stopped({Launch("/usr/bin/mail", ForecastLaunch::Source::kTodaysProgram)});
+       start.ends_by_itself = true;
+       return start;
+     }(),
+     Stopped({}),
+     "Next start: starts \"/usr/bin/mail\" again (today's program), then stops at the error box "
+     "\"Unable to write to /opt/tolvane/tolvane-loader.ini.\" and ends once it is answered\n",
+     "The settings file cannot be written: the next start stops at the error box \"Unable to "
+     "write to /opt/tolvane/tolvane-loader.ini.\".\n",
+     "\"next_start\":{\"launches\":[\"/usr/bin/mail\"],\"cannot_start\":[null],"
+     "\"opens_setup\":false,\"ends_by_itself\":true,\"write_error\":\"Unable to write to "
+     "/opt/tolvane/tolvane-loader.ini.\"}"},
     {"a repeat that writes nothing, the next day stopped", kRepeatsMail, Stopped({}),
      "Next start: starts \"/usr/bin/mail\" again (today's program)\n",
      "The settings file cannot be written: the first start of the next day stops at the error "

@@ -119,10 +119,9 @@ StartForecast ForecastStart(const std::string& settings_path, const SettingsCont
     SetupKeepsTheStartUp start(host);
     RunDailyLaunchDecision(settings_path, dry, start);
   } catch (const EIniFileException& error) {
+    // The start stops at the error box; a quit request made before the
+    // failed write still ends it once the box is answered.
     host.forecast.write_error = error.what();
-    // The error box's own message loop takes a quit request made before it,
-    // so the start waits, with its Loading window up, until that is closed.
-    host.forecast.ends_by_itself = false;
   }
   host.forecast.sets_date_to_today = noting.wrote_today_as_date();
   return host.forecast;

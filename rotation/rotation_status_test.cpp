@@ -132,10 +132,10 @@ TEST_P(RotationStatusTest, ForecastsWhatTheDecisionDoesAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Forecasts, RotationStatusTest, ::testing::ValuesIn(kForecasts));
 
-// A start that a refused write stops, after `launches`: it does not end by
-// itself, whatever quit request came before the error box.
-StartForecast StopsWriting(std::vector<ForecastLaunch> launches = {}) {
-  StartForecast forecast{std::move(launches), false, false, false};
+// A start that a refused write stops, after `launches`: it ends by itself
+// once the error box is answered only where a quit request came before it.
+StartForecast StopsWriting(std::vector<ForecastLaunch> launches = {}, bool ends_by_itself = false) {
+  StartForecast forecast{std::move(launches), false, ends_by_itself, false};
   forecast.write_error = "Unable to write to " + kPath;
   return forecast;
 }
@@ -162,10 +162,10 @@ const std::vector<RefusedCase> kRefused = {
      SetUpWith({{"Next", "Date", kToday}}), StopsWriting(), StopsWriting(), false},
     {"a stale date is not set to today", WriteRefusal::kEveryWrite,
      SetUpWith({{"Next", "Date", kLastWeek}}), StopsWriting(), StopsWriting(), false},
-    {"setup cancelled today: the repeat, then the error box",
+    {"setup cancelled today: the repeat, then the error box, then the end",
      WriteRefusal::kEveryWrite,
      {{"Next", "Date", kTomorrow}, {"today", "program", "alpha"}},
-     StopsWriting({Repeat("alpha")}),
+     StopsWriting({Repeat("alpha")}, true),
      StopsWriting(),
      true},
     {"setup cancelled today: writing the same date changes nothing",

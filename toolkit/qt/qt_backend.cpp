@@ -89,15 +89,20 @@ void QtBackend::PostQuit() {
 }
 
 LoopTurn QtBackend::RunTurn() {
-  quit_receiver_->taken = false;
-  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (!handled && !quit_receiver_->taken) {
-    // Nothing was waiting: block until something arrives, then handle it.
-    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  // A quit request that a message box's own loop took before this turn
+  // (one issued before an error box) still ends the loop.
+  if (!quit_receiver_->taken) {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!handled && !quit_receiver_->taken) {
+      // Nothing was waiting: block until something arrives, then handle it.
+      dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
   }
-  return quit_receiver_->taken ? LoopTurn::kQuit : LoopTurn::kHandled;
+  if (!quit_receiver_->taken) return LoopTurn::kHandled;
+  quit_receiver_->taken = false;
+  return LoopTurn::kQuit;
 }
 
 void QtBackend::ShowMessageBox(const MessageBoxRequest& request) {
