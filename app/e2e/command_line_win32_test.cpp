@@ -465,23 +465,6 @@ TEST_F(AutostartShortcut, AnotherProgramsShortcutIsLeftAsItIs) {
   EXPECT_TRUE(SamePathText(target->path, Wide(recorders_[0]))) << Utf8FromWide(target->path);
 }
 
-/// A shortcut to `program` with `arguments`, as a user may have made it.
-bool MakeShortcutWithArguments(const std::wstring& file, const std::wstring& program,
-                               const std::wstring& arguments) {
-  IShellLinkW* link = nullptr;
-  IPersistFile* persist = nullptr;
-  bool made =
-      SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                 reinterpret_cast<void**>(&link))) &&
-      SUCCEEDED(link->SetPath(program.c_str())) &&
-      SUCCEEDED(link->SetArguments(arguments.c_str())) &&
-      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
-      SUCCEEDED(persist->Save(file.c_str(), TRUE));
-  if (persist) persist->Release();
-  if (link) link->Release();
-  return made;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -501,8 +484,7 @@ TEST_F(AutostartShortcut, AShortcutToThisLauncherMadeOtherwiseIsItsOwn) {
       {"its path in other letter case", Upper(loader_), "", "already starts at login: "},
   };
   for (const Case& row : cases) {
-    ASSERT_TRUE(MakeShortcutWithArguments(shortcut_, Wide(row.program), Wide(row.arguments)))
-        << row.name;
+    ASSERT_TRUE(MakeShortcut(shortcut_, Wide(row.program), Wide(row.arguments))) << row.name;
     EXPECT_THAT(RunForOutput("--status").output,
                 HasSubstr("\nStart at login: on, from " + shortcut_name_ + "\n"))
         << row.name;

@@ -53,14 +53,17 @@ inline std::optional<ShortcutTarget> ReadShortcut(const std::wstring& file) {
   return target;
 }
 
-/// A shortcut to `program`, made as a user's drag into the folder makes it.
-inline bool MakeShortcut(const std::wstring& file, const std::wstring& program) {
+/// A shortcut to `program`, made as a user's drag into the folder makes it
+/// (or, with `arguments`, as a user may have edited it).
+inline bool MakeShortcut(const std::wstring& file, const std::wstring& program,
+                         const std::wstring& arguments = L"") {
   IShellLinkW* link = nullptr;
   IPersistFile* persist = nullptr;
   bool made =
       SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                  reinterpret_cast<void**>(&link))) &&
       SUCCEEDED(link->SetPath(program.c_str())) &&
+      (arguments.empty() || SUCCEEDED(link->SetArguments(arguments.c_str()))) &&
       SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
       SUCCEEDED(persist->Save(file.c_str(), TRUE));
   if (persist) persist->Release();
