@@ -484,7 +484,7 @@ TEST_F(AutostartShortcut, AShortcutToThisLauncherMadeOtherwiseIsItsOwn) {
     EXPECT_THAT(on.output, HasSubstr(row.on_says)) << row.name;
     std::optional<ShortcutTarget> target = ReadShortcut(shortcut_);
     ASSERT_TRUE(target) << row.name;
-    EXPECT_EQ(target->arguments, "") << row.name;
+    EXPECT_EQ(target->arguments, L"") << row.name;
     Answered off = RunForOutput("--autostart off");
     EXPECT_EQ(off.exit_code, DWORD{0}) << row.name;
     EXPECT_FALSE(ShortcutExists()) << row.name << ": " << off.output;
