@@ -18,6 +18,11 @@ if(WIN32)
   find_program(TOLVANE_ENV_PROGRAM env REQUIRED)
   set(TOLVANE_TEST_EMULATOR ${TOLVANE_ENV_PROGRAM} WINEPREFIX=${TOLVANE_WINEPREFIX}
                             ${CMAKE_CROSSCOMPILING_EMULATOR})
+  # GoogleTest's main, but one that lets the threads of the process finish
+  # starting before it ends (base/testing/test_main_win32.cpp).
+  add_library(tolvane_test_main STATIC ${PROJECT_SOURCE_DIR}/base/testing/test_main_win32.cpp)
+  target_link_libraries(tolvane_test_main PUBLIC GTest::gtest)
+
   add_test(NAME wine_prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh --init-only)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix
                        ENVIRONMENT "WINEPREFIX=${TOLVANE_WINEPREFIX}")
@@ -64,7 +69,11 @@ endfunction()
 function(tolvane_add_test_executable name)
   cmake_parse_arguments(ARG "SHOWS_WINDOWS" "" "SOURCES;LIBRARIES;ENVIRONMENT;STARTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock tolvane_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
+  endif()
   if(ARG_STARTS)
     add_dependencies(${name} ${ARG_STARTS})
   endif()
