@@ -16,11 +16,9 @@
 // ends in a state, not after a time: no watcher thread lives for longer
 // than its start, and each waits for the main thread, which is still there.
 
-#include <windows.h>
-
-#include <tlhelp32.h>
-
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstdio>
