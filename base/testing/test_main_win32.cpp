@@ -17,8 +17,9 @@
 // than its start, and each waits for the main thread, which is still there.
 
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 #include <windows.h>
+// After windows.h:
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <cstdio>
