@@ -170,6 +170,15 @@ XServer::XServer(bool window_manager) {
     throw std::runtime_error("openbox did not start: " +
                              TempDir::ReadFile(folder_.File("openbox.log")));
   }
+  // The first key sent on a new server makes the test keyboard the core
+  // keyboard, and every client hears that the keyboard mapping changed:
+  // openbox then drops its key bindings and takes them again, and a key
+  // that comes in between goes to the focused window instead (Alt+F4 or
+  // Alt+Tab was lost that way). So the change happens here, with a key that
+  // does nothing, before any window is up: whatever a test waits for the
+  // window manager to do with a window comes after openbox took its
+  // bindings again.
+  Xdotool({"key", "shift"});
 }
 
 Environment XServer::ClientEnvironment(const Environment& extra) const {
