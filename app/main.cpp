@@ -140,7 +140,9 @@ int main(int argc, char** argv) {
     // Ending here, the system takes every window down with the process;
     // otherwise the exit steps hide and destroy each, and the teardown
     // follows.
-    if (!kFullTeardown) EndUnlessTeardownMatters(*backend);
+    // A teardown that may hang is never waited for, not even for the leak
+    // check of a build that ends through every destructor.
+    if (!kFullTeardown || backend->TeardownMayHang()) EndUnlessTeardownMatters(*backend);
   }
   return 0;
 }

@@ -13,7 +13,7 @@
 // first: what the launcher or a library wrote to a redirected stream is
 // kept.
 void EndUnlessTeardownMatters(const Backend& backend) {
-  if (backend.TeardownIsVisible()) return;
+  if (backend.TeardownIsVisible() && !backend.TeardownMayHang()) return;
   std::fflush(nullptr);
   std::_Exit(0);
 }

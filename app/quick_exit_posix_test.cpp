@@ -18,11 +18,13 @@ namespace {
 
 class TeardownBackend : public FakeBackend {
  public:
-  explicit TeardownBackend(bool visible) : visible_(visible) {}
+  TeardownBackend(bool visible, bool may_hang) : visible_(visible), may_hang_(may_hang) {}
   bool TeardownIsVisible() const override { return visible_; }
+  bool TeardownMayHang() const override { return may_hang_; }
 
  private:
   bool visible_;
+  bool may_hang_;
 };
 
 // What a child process left when the quick exit was asked for, with
@@ -34,7 +36,7 @@ struct Ending {
 
 constexpr int kReturned = 42;
 
-Ending EndWithTeardown(bool visible) {
+Ending EndWithTeardown(bool visible, bool may_hang = false) {
   TempDir dir;
   const std::string output = dir.File("stdout");
   Ending ending;
@@ -43,7 +45,7 @@ Ending EndWithTeardown(bool visible) {
   if (child == 0) {
     if (!std::freopen(output.c_str(), "w", stdout)) _exit(126);
     std::fputs("still in the buffer", stdout);
-    TeardownBackend backend(visible);
+    TeardownBackend backend(visible, may_hang);
     EndUnlessTeardownMatters(backend);
     _exit(kReturned);  // without flushing: what reaches the file was flushed before
   }
@@ -64,6 +66,12 @@ TEST(QuickExit, ReturnsWhereTheBackEndSaysTheTeardownIsVisible) {
   Ending ending = EndWithTeardown(true);
   EXPECT_EQ(ending.exit_code, kReturned) << "the caller ends through every destructor";
   EXPECT_EQ(ending.standard_output, "") << "nothing flushed on this path";
+}
+
+TEST(QuickExit, EndsAtOnceWhereTheTeardownMayHangThoughItIsVisible) {
+  Ending ending = EndWithTeardown(true, true);
+  EXPECT_EQ(ending.exit_code, 0);
+  EXPECT_EQ(ending.standard_output, "still in the buffer");
 }
 
 }  // namespace

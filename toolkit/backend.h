@@ -277,4 +277,8 @@ class Backend {
   /// launcher holds on the clipboard to the clipboard manager). When it does
   /// not, the process may end without the teardown.
   virtual bool TeardownIsVisible() const { return true; }
+  /// Whether the teardown may wait for ever (Qt on Wayland: the display's
+  /// event thread, joined there, can stay blocked in its read). Then the
+  /// process ends without it, whatever else asks for it.
+  virtual bool TeardownMayHang() const { return false; }
 };

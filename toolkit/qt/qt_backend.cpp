@@ -126,6 +126,10 @@ std::string QtBackend::DecimalSeparator() const {
   return separator.isEmpty() ? "." : separator.toStdString();
 }
 
+bool QtBackend::TeardownMayHang() const {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool QtBackend::TeardownIsVisible() const {
   // What the launcher holds on a clipboard is handed on only by the teardown.
   QClipboard* clipboard = QGuiApplication::clipboard();

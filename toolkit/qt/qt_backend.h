@@ -40,6 +40,7 @@ class QtBackend : public Backend {
   StartShow StartShowCommand() const override { return StartShow::kDefault; }
   std::string DecimalSeparator() const override;
   bool TeardownIsVisible() const override;
+  bool TeardownMayHang() const override;
 
   /// Tests: answers message boxes instead of showing them.
   void SetMessageBoxHandler(std::function<void(const MessageBoxRequest&)> handler) {
