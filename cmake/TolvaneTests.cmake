@@ -23,8 +23,13 @@ if(WIN32)
   add_library(tolvane_test_main STATIC ${PROJECT_SOURCE_DIR}/base/testing/test_main_win32.cpp)
   target_link_libraries(tolvane_test_main PUBLIC GTest::gtest)
 
-  add_test(NAME wine_prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh --init-only)
-  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix
+  # The prefix's wine session lasts from the first case to the last
+  # (scripts/wine-run.sh --session, --end-session).
+  add_test(NAME wine_prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh --session)
+  add_test(NAME wine_prefix_end COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh --end-session)
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix)
+  set_tests_properties(wine_prefix_end PROPERTIES FIXTURES_CLEANUP wine_prefix)
+  set_tests_properties(wine_prefix wine_prefix_end PROPERTIES
                        ENVIRONMENT "WINEPREFIX=${TOLVANE_WINEPREFIX}")
 
   # The virtual desktop of the programs that show windows, open from the

@@ -32,7 +32,25 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   fi
 ) 9>"$WINEPREFIX.lock"
 
-if [ "${1:-}" = "--init-only" ]; then
-  exit 0
-fi
+case "${1:-}" in
+  --init-only)
+    exit 0
+    ;;
+  --session)
+    # A session for a whole test run, ended by --end-session: a server that
+    # ended between two programs (it lingers a few seconds after the last)
+    # would let the next program start the background programs with its
+    # caller's output, which CTest then waits for until the session ends.
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    wineserver -p </dev/null >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    exit 0
+    ;;
+  --end-session)
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    exit 0
+    ;;
+esac
 wine "$@" </dev/null | sed -u 's/\r$//'
