@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/e2e/launcher_environment_posix.h"
+#include "app/e2e/launcher_outcome_posix.h"
 #include "settings/testing/temp_dir.h"
 
 namespace {
@@ -30,22 +31,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-struct Outcome {
-  int exit_code = -1;
-  std::string output;
-  std::string errors;
-};
-
-/// Waits until `done` holds, polling, up to a generous bound.
-template <class Condition>
-bool WaitFor(Condition done) {
-  for (int i = 0; i < 1500; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 
 ino_t Inode(const std::string& path) {
   struct stat status {};

@@ -29,6 +29,7 @@
 
 #include "app/e2e/launcher_environment_posix.h"
 #include "app/e2e/launcher_exit.h"
+#include "app/e2e/launcher_outcome_posix.h"
 #include "app/e2e/settings_text.h"
 #include "app/e2e/started_programs_posix.h"
 #include "app/e2e/status_json.h"
@@ -49,22 +50,6 @@ constexpr const char* kNextDay = "2030-01-03 09:00:00";
 constexpr const char* kToday = "1/2/30";
 constexpr const char* kTomorrow = "1/3/30";
 constexpr const char* kLastMonth = "12/2/29";
-
-struct Outcome {
-  int exit_code = -1;  // -1: did not end by itself
-  std::string output;
-  std::string errors;
-};
-
-/// Waits until `done` holds, polling, up to a generous bound.
-template <class Condition>
-bool WaitFor(Condition done) {
-  for (int i = 0; i < 1500; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 
 /// A program started with its output in `output`; ended when the object goes.
 class Background {
