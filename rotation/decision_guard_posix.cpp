@@ -53,6 +53,15 @@ class LockFileDecisionGuard : public DecisionGuard {
   ~LockFileDecisionGuard() override { CloseLockFile(); }
 
   bool Enter(const std::string& settings_path) override {
+    // No path: the system could not tell where the launcher lies, so there
+    // is no folder to hold a lock file in.
+    if (settings_path.empty()) {
+      std::fputs(
+          "tolvane-loader: the settings file's folder is unknown (the system cannot tell "
+          "where this launcher lies); the daily decision runs without its lock file\n",
+          stderr);
+      return false;
+    }
     std::optional<FolderAndName> place = OpenFolderOf(AT_FDCWD, settings_path);
     if (!place) {
       SayUnguarded(settings_path, std::strerror(errno));

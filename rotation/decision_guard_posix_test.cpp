@@ -18,6 +18,7 @@
 #include "rotation/decision_guard.h"
 #include "settings/file_folder_posix.h"
 #include "settings/testing/deep_folder_posix.h"
+#include "settings/testing/folder_contents.h"
 #include "settings/testing/temp_dir.h"
 #include "settings/testing/unprivileged_posix.h"
 
@@ -181,6 +182,19 @@ TEST_F(DecisionGuardTest, AnotherUsersLockFileInASharedFolderIsNotUsedAndTheStar
                                             "/tolvane-loader.ini cannot be used"));
     }
   }
+}
+
+// Where the system cannot tell the launcher's path, the settings path is
+// empty: the start says that the lock file's folder is unknown, rather than
+// name none.
+TEST_F(DecisionGuardTest, NoSettingsPathGivesNoGuardAndTheStartSaysWhy) {
+  testing::internal::CaptureStderr();
+  auto guard = SystemDecisionGuard(kShortWait);
+  EXPECT_FALSE(guard->Enter(""));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tolvane-loader: the settings file's folder is unknown (the system cannot tell where "
+            "this launcher lies); the daily decision runs without its lock file\n");
+  EXPECT_EQ(Entries(fs::current_path().string()).count(".tolvane-loader.ini.lock"), 0u);
 }
 
 // Paths the kernel does not take at once: the lock file is opened in the
