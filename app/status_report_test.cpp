@@ -154,6 +154,19 @@ TEST(StatusReport, JsonListsNoEmptyLaunchAndGivesWhyALaunchCannotStart) {
   EXPECT_THAT(json, HasSubstr("\"launches\":[\"notes.txt\"],\"cannot_start\":[\"no such file\"]"));
 }
 
+// The repeat on a day whose setup was cancelled: it hands on today's
+// program and then opens the New User window, which keeps the start up.
+TEST(StatusReport, JsonOfAStartThatLaunchesAndThenOpensTheSetupSaysBoth) {
+  DateFormatSettings format;
+  RotationStatus status = SetupDue();
+  status.today_program = "/usr/bin/mail";
+  status.next_start = {
+      {Launch("/usr/bin/mail", ForecastLaunch::Source::kTodaysProgram)}, true, false};
+  EXPECT_THAT(StatusJson(status, kPath, format, kStartsAtLogin),
+              HasSubstr("\"next_start\":{\"launches\":[\"/usr/bin/mail\"],\"cannot_start\":[null],"
+                        "\"opens_setup\":true,\"ends_by_itself\":false,\"write_error\":null}"));
+}
+
 // A settings file that cannot be written: each start that a refused write
 // stops says so, with what it did before, and one line tells the file.
 struct RefusedRow {
