@@ -95,7 +95,7 @@ std::string LaunchText(const ForecastLaunch& launch, const RotationStatus& statu
   }
   if (launch.cannot_start) {
     return "cannot start " + Quoted(launch.command_text) + " (" + source +
-           "): " + *launch.cannot_start;
+           "): " + Shown(*launch.cannot_start);
   }
   return "starts " + Quoted(launch.command_text) + (repeat ? " again (" : " (") + source + ")";
 }

@@ -93,6 +93,9 @@ TEST(StatusReport, TextShowsControlCharactersOfEveryTextItShowsAsEscapes) {
     std::string program;
     AutostartState login;
     const char* shown;
+    // Why the first start of the next day cannot start its launch, as the
+    // check gave it; nothing: it can.
+    std::optional<std::string> cannot_start = std::nullopt;
   };
   const AutostartState other{LoginStart::kOther, "/a\x1b.desktop", "/b\x7f", ""};
   const std::vector<Case> cases = {
@@ -111,11 +114,17 @@ TEST(StatusReport, TextShowsControlCharactersOfEveryTextItShowsAsEscapes) {
        "a",
        {LoginStart::kUnknown, "", "", "bad\rline"},
        "Start at login: unknown (bad\\x0Dline)\n"},
+      {"the program a reason names, which the file gives", kPath, "a", kStartsAtLogin,
+       "): commands are opened whole: arguments are not supported (the program "
+       "\"/opt/\\x1B[2Jtool\" alone would start)\n",
+       "commands are opened whole: arguments are not supported (the program \"/opt/\x1b[2Jtool\" "
+       "alone would start)"},
   };
   DateFormatSettings format;
   for (const Case& row : cases) {
     RotationStatus status = LaunchedToday();
     status.programs[0] = row.program;
+    status.next_day_first_start.launches[0].cannot_start = row.cannot_start;
     const std::string text = StatusText(status, row.settings_path, format, row.login);
     EXPECT_THAT(text, HasSubstr(row.shown)) << row.name;
     for (char c : text) {
@@ -152,6 +161,19 @@ TEST(StatusReport, JsonListsNoEmptyLaunchAndGivesWhyALaunchCannotStart) {
   std::string json = StatusJson(status, kPath, format, kStartsAtLogin);
   EXPECT_THAT(json, HasSubstr("\"next_start\":{\"launches\":[],\"cannot_start\":[],"));
   EXPECT_THAT(json, HasSubstr("\"launches\":[\"notes.txt\"],\"cannot_start\":[\"no such file\"]"));
+}
+
+// The repeat on a day whose setup was cancelled: it hands on today's
+// program and then opens the New User window, which keeps the start up.
+TEST(StatusReport, JsonOfAStartThatLaunchesAndThenOpensTheSetupSaysBoth) {
+  DateFormatSettings format;
+  RotationStatus status = SetupDue();
+  status.today_program = "/usr/bin/mail";
+  status.next_start = {
+      {Launch("/usr/bin/mail", ForecastLaunch::Source::kTodaysProgram)}, true, false};
+  EXPECT_THAT(StatusJson(status, kPath, format, kStartsAtLogin),
+              HasSubstr("\"next_start\":{\"launches\":[\"/usr/bin/mail\"],\"cannot_start\":[null],"
+                        "\"opens_setup\":true,\"ends_by_itself\":false,\"write_error\":null}"));
 }
 
 // A settings file that cannot be written: each start that a refused write

@@ -78,8 +78,9 @@ class LaunchCallTest : public ::testing::Test {
 
   // A program that records its arguments, its process, parent, session and
   // controlling terminal (fields 1, 4, 6 and 7 of /proc/PID/stat), its
-  // standard streams, whether it inherited descriptor 57, and the signals
-  // it has blocked and ignored.
+  // standard streams, whether it inherited descriptor 57, the signals it
+  // has blocked and ignored, its current folder and the value of
+  // LAUNCH_TEST_SETTING in its environment.
   std::string MakeRecorder(const std::string& relative, const std::string& marker) {
     std::string file = dir_.File(relative);
     TempDir::WriteFile(file,
@@ -95,6 +96,8 @@ class LaunchCallTest : public ::testing::Test {
                        " if [ -e /proc/$$/fd/57 ]; then echo inherited; fi;"
                        " while read -r name value; do case $name in SigBlk:|SigIgn:)"
                        " echo \"$name=$value\";; esac; done < /proc/$$/status;"
+                       " echo \"cwd=$(/usr/bin/readlink /proc/$$/cwd)\";"
+                       " echo \"setting=${LAUNCH_TEST_SETTING-<unset>}\";"
                        " echo END; } > '" +
                            marker + "'\n");
     chmod(file.c_str(), 0755);
@@ -159,6 +162,47 @@ TEST_F(LaunchCallTest, StartsAnExecutablePathWithoutArgumentsDetached) {
   // leaves its own internal real-time signals ignored in the program.)
   EXPECT_EQ(StandardSignals(Recorded(record, "SigBlk:")), 0u) << record;
   EXPECT_EQ(StandardSignals(Recorded(record, "SigIgn:")), 0u) << record;
+}
+
+// The program works where the caller works and sees what the caller's
+// environment holds (the display, the user's settings): the launch changes
+// neither.
+TEST_F(LaunchCallTest, AProgramStartsInTheCallersFolderWithTheCallersEnvironment) {
+  std::string marker = dir_.File("ran");
+  MakeRecorder("bin/daily-tool", marker);
+  const std::filesystem::path work = dir_.path() / "work folder";
+  std::filesystem::create_directory(work);
+  const std::filesystem::path saved = std::filesystem::current_path();
+  setenv("LAUNCH_TEST_SETTING", "kept as it is", 1);
+  std::filesystem::current_path(work);
+  LaunchCall("daily-tool");
+  std::filesystem::current_path(saved);
+  unsetenv("LAUNCH_TEST_SETTING");
+  std::string record = WaitForFile(marker);
+  EXPECT_EQ(Recorded(record, "cwd"), std::filesystem::canonical(work).string()) << record;
+  EXPECT_EQ(Recorded(record, "setting"), "kept as it is") << record;
+}
+
+// The call returns while the program still runs: the program waits for a
+// file that the test writes only once the call has returned, and notes
+// whether it came (it gives up after a generous limit, so that a call that
+// waited for it returns at last and the test ends).
+TEST_F(LaunchCallTest, ReturnsWhileTheProgramStillRuns) {
+  std::string go = dir_.File("go");
+  std::string marker = dir_.File("ran");
+  std::string program = dir_.File("waiter");
+  const std::string go_is_there = "[ -e '" + go + "' ]";
+  std::string script = "#!/bin/sh\ni=0\n";
+  script +=
+      "while ! " + go_is_there + " && [ $i -lt 3000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n";
+  script += "if " + go_is_there + "; then told=yes; else told=no; fi\n";
+  script += "{ echo \"told=$told\"; echo END; } > '" + marker + "'\n";
+  TempDir::WriteFile(program, script);
+  chmod(program.c_str(), 0755);
+  EXPECT_EQ(LaunchCall(program), std::nullopt);
+  TempDir::WriteFile(go, "");
+  std::string record = WaitForFile(marker);
+  EXPECT_EQ(Recorded(record, "told"), "yes") << record;
 }
 
 TEST_F(LaunchCallTest, FindsABareNameOnPath) {

@@ -160,4 +160,27 @@ TEST_P(LaunchCheckTest, OneLookupTellsWhatStartsOrWhyNothingCan) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, LaunchCheckTest, ::testing::ValuesIn(kCases));
 
+// A bare name is looked up as the shell looks it up: the first folder of
+// PATH, in its order, that holds an executable of that name, an empty entry
+// standing for the current folder (which holds a "tool" of its own here).
+TEST_F(LaunchCheckTest, ABareNameIsTheFirstOnPathAndAnEmptyEntryIsTheCurrentFolder) {
+  struct PathCase {
+    const char* path;  // "<dir>" as in the table above
+    const char* program;
+  };
+  const std::vector<PathCase> cases = {
+      {"<dir>/bin:", "<dir>/bin/tool"},
+      {":<dir>/bin", "./tool"},
+      {"<dir>/opener::<dir>/bin", "./tool"},
+      {"<dir>/opener:", "./tool"},
+      {"<dir>/opener:<dir>/bin:<dir>", "<dir>/bin/tool"},
+  };
+  const std::string folder = dir_.path().string();
+  for (const PathCase& row : cases) {
+    setenv("PATH", InFolder(row.path, folder).c_str(), 1);
+    EXPECT_EQ(PlanLaunch("tool").command, std::vector<std::string>{InFolder(row.program, folder)})
+        << row.path;
+  }
+}
+
 }  // namespace
