@@ -1,6 +1,6 @@
 // Fuzz target: short date texts (settings/date_format.h), written and read
 // under any short date format and date separator, and under the formats that
-// the C library's date formats turn into (settings/posix_date_format.h).
+// the C library's date formats turn into (settings/strftime_date_format.h).
 //
 // Input, FuzzedDataProvider order: the current year; a short date format and
 // a separator; a text; a C library date format; the choices that compose a

@@ -1,4 +1,4 @@
-// Fuzz target: the whole-number rule (settings/whole_number.h).
+// Fuzz target: the whole-number rule (base/whole_number.h).
 //
 // Input: any text. Its first four bytes are also taken as a 32-bit number.
 //

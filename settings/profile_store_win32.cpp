@@ -1,9 +1,10 @@
 // The profile functions on Windows: kernel32's own, in their wide form, so
 // that the file is found in a folder whose name the ANSI code page cannot
 // spell. The path is UTF-8; sections, keys and values are in the ANSI code
-// page, and the profile functions convert them as their ANSI forms do: a
-// file without a UTF-16 mark keeps its bytes, one with the mark is read
-// and written as UTF-16.
+// page, and this store turns each from and to the code page on either side
+// of the wide functions, as their ANSI forms do inside: a file without a
+// UTF-16 mark keeps its bytes, one with the mark is read and written as
+// UTF-16.
 
 #include <windows.h>
 

@@ -146,7 +146,7 @@ class LauncherCopy {
   void WriteSettings(const std::string& text) const { TempDir::WriteFile(settings, text); }
   /// The value of a key in the settings file, or "<missing>".
   std::string Setting(const std::string& section, const std::string& key) const;
-  /// The variables that make the test plugin (driver_plugin.cpp) play
+  /// The variables that make the test plugin (app/e2e/driver_plugin_qt.cpp) play
   /// `script` inside the launcher.
   Environment Driver(const std::string& script) const;
 
