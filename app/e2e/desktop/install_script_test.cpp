@@ -142,13 +142,18 @@ TEST_P(HomeFolders, GiveValidEntriesThatStartTheInstalledLauncher) {
 
 INSTANTIATE_TEST_SUITE_P(
     Installers, HomeFolders,
-    ::testing::Combine(::testing::Values(Installer::kScript, Installer::kMake),
-                       ::testing::Values(Home{"Blank", "home of a user"},
-                                         Home{"Percent", "100%home"},
-                                         Home{"PercentAndBlank", "50% of a home"},
-                                         Home{"PercentBeforeAFieldCodeLetter", "a %f home"},
-                                         Home{"Quotes", "it's \"home\""},
-                                         Home{"DollarAndBacktick", "$HOME `id`"})),
+    ::testing::Combine(
+        ::testing::Values(Installer::kScript, Installer::kMake),
+        ::testing::Values(Home{"Blank", "home of a user"}, Home{"Percent", "100%home"},
+                          Home{"PercentAndBlank", "50% of a home"},
+                          Home{"PercentBeforeAFieldCodeLetter", "a %f home"},
+                          Home{"Quotes", "it's \"home\""}, Home{"DollarAndBacktick", "$HOME `id`"},
+                          // Each of the other reserved characters alone.
+                          Home{"Apostrophe", "o'home"}, Home{"Parentheses", "home(2)"},
+                          Home{"AngleBrackets", "home<2>"}, Home{"Tilde", "~home"},
+                          Home{"Pipe", "home|2"}, Home{"Ampersand", "me&you"},
+                          Home{"Asterisk", "home*"}, Home{"QuestionMark", "home?"},
+                          Home{"Hash", "home#2"})),
     [](const ::testing::TestParamInfo<std::tuple<Installer, Home>>& info) {
       return Named(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
     });
