@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                           Home{"Apostrophe", "o'home"}, Home{"Parentheses", "home(2)"},
                           Home{"AngleBrackets", "home<2>"}, Home{"Tilde", "~home"},
                           Home{"Pipe", "home|2"}, Home{"Ampersand", "me&you"},
-                          Home{"Asterisk", "home*"}, Home{"QuestionMark", "home?"},
-                          Home{"Hash", "home#2"})),
+                          Home{"Semicolon", "home;2"}, Home{"Asterisk", "home*"},
+                          Home{"QuestionMark", "home?"}, Home{"Hash", "home#2"})),
     [](const ::testing::TestParamInfo<std::tuple<Installer, Home>>& info) {
       return Named(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
     });
@@ -306,6 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(BaseDirectories{"Unset", "", "", ".local/share", ".config"},
                           BaseDirectories{"OwnFolders", "<home>/data here", "<home>/config here",
                                           "data here", "config here"},
+                          // CMake's list separator, in the folders' names.
+                          BaseDirectories{"OwnFoldersWithASemicolon", "<home>/data;2",
+                                          "<home>/config;2", "data;2", "config;2"},
                           BaseDirectories{"RelativeOnesCountForNothing", "data", "config",
                                           ".local/share", ".config"})),
     [](const ::testing::TestParamInfo<std::tuple<Installer, BaseDirectories>>& info) {
