@@ -5,7 +5,8 @@
 // escapes, the menu and autostart entries pass desktop-file-validate and
 // start the installed launcher; installing again while the installed
 // launcher runs replaces it; uninstalling leaves a command of the same name
-// that is not the installer's own.
+// that is not the installer's own; an argument they do not take installs
+// nothing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -246,6 +247,20 @@ TEST_P(Installers, AHomeThatIsNoAbsolutePathStopsThemBeforeAnythingIsWritten) {
     EXPECT_THAT(uninstalled.output, HasSubstr("HOME must name your home folder"));
   }
   EXPECT_TRUE(fs::is_empty(home)) << "nothing was written where they ran";
+}
+
+TEST_P(Installers, AnArgumentTheyDoNotTakeSaysWhatTheyTakeAndWritesNothing) {
+  UseHome("home");
+  // A misspelt --uninstall, as a user may type it.
+  Finished wrong = GetParam() == Installer::kScript
+                       ? InHome({archive + "/install.sh", "--uninstal"})
+                       : InHome({TOLVANE_CMAKE, "-DTOLVANE_ACTION=uninstal", "-P",
+                                 TOLVANE_SOURCE_DIR "/cmake/UserInstall.cmake"});
+  EXPECT_NE(wrong.exit_code, 0);
+  EXPECT_THAT(wrong.output, HasSubstr(GetParam() == Installer::kScript
+                                          ? "usage: " + archive + "/install.sh [--uninstall]"
+                                          : "TOLVANE_ACTION must be install or uninstall"));
+  EXPECT_TRUE(fs::is_empty(home)) << "nothing was installed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Installers, ::testing::Values(Installer::kScript, Installer::kMake),
