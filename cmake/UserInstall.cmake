@@ -152,10 +152,10 @@ function(uninstall_for_user)
   if(EXISTS "${settings_file}")
     message(STATUS "Your settings file stays: ${settings_file}")
   elseif(IS_DIRECTORY "${launcher_folder}")
-    file(GLOB left "${launcher_folder}/*")
-    if(NOT left)
-      file(REMOVE_RECURSE "${launcher_folder}")
-    endif()
+    # Removed only where it is empty, as rmdir removes a folder: a file
+    # pattern made of its path would take a "[", "*" or "?" in a folder's
+    # name for the pattern's own.
+    execute_process(COMMAND rmdir "${launcher_folder}" OUTPUT_QUIET ERROR_QUIET)
   endif()
 endfunction()
 

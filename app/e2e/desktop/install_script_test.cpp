@@ -202,6 +202,25 @@ TEST_P(Installers, UninstallLeavesACommandOfTheSameNameThatIsNotItsOwn) {
   EXPECT_FALSE(fs::exists(MenuEntry()));
 }
 
+TEST_P(Installers, UninstallKeepsTheLaunchersFolderWhileTheLockFileIsInIt) {
+  // Also where the data folder's name holds what a file pattern would read.
+  for (const std::string name : {"data", "data [1]"}) {
+    UseHome("home of " + name);
+    const std::string data = home + "/" + name;
+    variables = {"HOME=" + home, "XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME="};
+    ASSERT_EQ(Install(GetParam()).exit_code, 0) << name;
+    // The lock file of a start's daily decision, without the settings file
+    // (deleted to start afresh).
+    const std::string lock = data + "/tolvane-loader/.tolvane-loader.ini.lock";
+    TempDir::WriteFile(lock, "");
+
+    Finished uninstalled = Uninstall(GetParam());
+    ASSERT_EQ(uninstalled.exit_code, 0) << name << "\n" << uninstalled.output;
+    EXPECT_FALSE(fs::exists(data + "/tolvane-loader/tolvane-loader")) << name;
+    EXPECT_TRUE(fs::exists(lock)) << name << ": the folder stays while a file is in it";
+  }
+}
+
 TEST_P(Installers, InstallAgainKeepsTheSettingsFile) {
   UseHome("home");
   ASSERT_EQ(Install(GetParam()).exit_code, 0);
