@@ -33,6 +33,16 @@ TEST(DesktopEntry, ExecQuotesAndEscapesAsTheDesktopEntryRulesAsk) {
   }
 }
 
+// The characters that the Desktop Entry rules reserve and the rows above do
+// not show, each alone in a path, ask for the quotes: without them
+// desktop-file-validate refuses the entry.
+TEST(DesktopEntry, AnyOneReservedCharacterAloneAsksForQuotes) {
+  for (char reserved : std::string("'><~|&;*?#()")) {
+    const std::string program = std::string("/opt/a") + reserved + "b/tl";
+    EXPECT_EQ(ExecProgram(program), "\"" + program + "\"") << reserved;
+  }
+}
+
 TEST(DesktopEntry, TheProgramReadBackIsTheProgramWritten) {
   for (const ExecCase& row : kExecCases) {
     for (const char* arguments : {"", " --setup", " %U"}) {

@@ -263,6 +263,28 @@ TEST_F(AutostartTest, AnotherProgramsEntryIsLeftAsItIs) {
   EXPECT_TRUE(TempDir::ReadFile(neighbour) == neighbours_entry) << "only its own name counts";
 }
 
+TEST_F(AutostartTest, AnEntryThatStartsNoProgramIsLeftAsItIs) {
+  PlaceLauncher("mine");
+  const std::string link_entry =
+      "[Desktop Entry]\nType=Link\nName=Notes\nURL=file:///home/me/notes.txt\n";
+  fs::create_directories(home + "/.config/autostart");
+  TempDir::WriteFile(entry, link_entry);
+
+  EXPECT_THAT(Status(), HasSubstr("\nStart at login: off for this launcher: " + entry +
+                                  " starts no program\n"));
+  Outcome on = Run({"--autostart", "on"});
+  EXPECT_EQ(on.exit_code, 1);
+  EXPECT_EQ(on.errors, "tolvane-loader: " + entry + " starts no program, not this launcher (" +
+                           launcher +
+                           "); it is left as it is: remove it to start this launcher at login "
+                           "instead\n");
+  Outcome off = Run({"--autostart", "off"});
+  EXPECT_EQ(off.exit_code, 0);
+  EXPECT_EQ(off.output, "Tolvane Loader does not start at login: " + entry +
+                            " starts no program, not this launcher, and is left as it is\n");
+  EXPECT_TRUE(TempDir::ReadFile(entry) == link_entry);
+}
+
 TEST_F(AutostartTest, AnEntrySwitchedOffInItIsOffAndOnSwitchesItOnAgain) {
   PlaceLauncher("mine");
   ASSERT_EQ(Run({"--autostart", "on"}).exit_code, 0);

@@ -13,6 +13,7 @@
 // After windows.h:
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -498,6 +499,58 @@ TEST_F(AutostartShortcut, AShortcutToThisLauncherMadeOtherwiseIsItsOwn) {
     EXPECT_EQ(off.exit_code, DWORD{0}) << row.name;
     EXPECT_FALSE(ShortcutExists()) << row.name << ": " << off.output;
   }
+}
+
+// A file of the shortcut's name that the shell cannot load as a shortcut
+// starts no program: it is not the launcher's, and stays as it is.
+TEST_F(AutostartShortcut, AFileOfItsNameThatStartsNoProgramIsLeftAsItIs) {
+  const std::string text = "not a shortcut\r\n";
+  HANDLE file = CreateFileW(shortcut_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+  CloseHandle(file);
+
+  EXPECT_THAT(RunForOutput("--status").output,
+              HasSubstr("\nStart at login: off for this launcher: " + shortcut_name_ +
+                        " starts no program\n"));
+  Answered on = RunForOutput("--autostart on");
+  EXPECT_EQ(on.exit_code, DWORD{1});
+  EXPECT_EQ(on.output, "tolvane-loader: " + shortcut_name_ +
+                           " starts no program, not this launcher (" + loader_ +
+                           "); it is left as it is: remove it to start this launcher at login "
+                           "instead\n");
+  Answered off = RunForOutput("--autostart off");
+  EXPECT_EQ(off.exit_code, DWORD{0});
+  EXPECT_THAT(off.output,
+              HasSubstr(" starts no program, not this launcher, and is left as it is\n"));
+
+  std::string kept(64, '\0');
+  DWORD got = 0;
+  file = CreateFileW(shortcut_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "the file stays";
+  EXPECT_TRUE(ReadFile(file, kept.data(), static_cast<DWORD>(kept.size()), &got, nullptr));
+  CloseHandle(file);
+  kept.resize(got);
+  EXPECT_EQ(kept, text);
+}
+
+// A shortcut of the launcher's own that cannot be deleted (read-only): off
+// fails with the reason, and the shortcut stays.
+TEST_F(AutostartShortcut, OffOfAShortcutThatCannotBeDeletedFailsWithTheReason) {
+  ASSERT_EQ(RunForOutput("--autostart on").exit_code, DWORD{0});
+  ASSERT_TRUE(SetFileAttributesW(shortcut_.c_str(), FILE_ATTRIBUTE_READONLY));
+  Answered off = RunForOutput("--autostart off");
+  const bool kept = ShortcutExists();
+  SetFileAttributesW(shortcut_.c_str(), FILE_ATTRIBUTE_NORMAL);  // for the cleanup
+  EXPECT_EQ(off.exit_code, DWORD{1});
+  EXPECT_THAT(off.output, StartsWith("tolvane-loader: cannot turn the start at login off: cannot "
+                                     "remove " +
+                                     shortcut_name_ + ": "));
+  EXPECT_EQ(std::count(off.output.begin(), off.output.end(), '\n'), 1) << off.output;
+  EXPECT_TRUE(kept);
 }
 
 TEST_F(AutostartShortcut, AValueItDoesNotTakeIsOneLineAndExitCodeTwo) {

@@ -1,8 +1,9 @@
 // scripts/install-deps.sh against stand-ins of the package tools on PATH
 // (dpkg-query answering from a table of package states, apt-get and dpkg
 // writing down how they were called, sudo running what it is given), so
-// that nothing is installed: the test set holds the whole run set, and a
-// package counts as present only when it is installed and configured.
+// that nothing is installed: the test set holds the whole run set, a
+// package counts as present only when it is installed and configured, and
+// the changes go through sudo only for a user other than root.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -112,6 +113,28 @@ TEST_F(PackageTools, AMissingPackageOfTheI386ArchitectureAddsTheArchitectureFirs
   TempDir::WriteFile(folder.File("foreign"), "armhf\ni386\n");
   ASSERT_EQ(Script({"test"}).exit_code, 0);
   EXPECT_THAT(Calls(), Not(HasSubstr("--add-architecture"))) << "i386 is there already";
+}
+
+TEST_F(PackageTools, ChangesGoThroughSudoOnlyWhenNotRunAsRoot) {
+  Tool("id", "cat \"$STAND_IN/uid\"\n");  // as `id -u` answers
+  Tool("sudo", "echo \"sudo $*\" >>\"$STAND_IN/calls\"\nexec \"$@\"\n");
+  const std::string package = Set("run").front();
+  States(package, "");
+  for (const char* uid : {"1000", "0"}) {
+    TempDir::WriteFile(folder.File("uid"), std::string(uid) + "\n");
+    TempDir::WriteFile(folder.File("calls"), "");
+    Finished run = Script({"run"});
+    ASSERT_EQ(run.exit_code, 0) << uid << ": " << run.output;
+    if (std::string(uid) == "0") {
+      EXPECT_THAT(Calls(), Not(HasSubstr("sudo"))) << "root needs no sudo, which may be missing";
+      EXPECT_THAT(Calls(), HasSubstr("apt-get install -y -q --no-install-recommends " + package));
+    } else {
+      EXPECT_THAT(Calls(), HasSubstr("sudo apt-get update -q\n")) << uid;
+      EXPECT_THAT(Calls(),
+                  HasSubstr("sudo apt-get install -y -q --no-install-recommends " + package + "\n"))
+          << uid;
+    }
+  }
 }
 
 struct State {

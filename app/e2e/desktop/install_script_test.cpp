@@ -5,7 +5,8 @@
 // escapes, the menu and autostart entries pass desktop-file-validate and
 // start the installed launcher; installing again while the installed
 // launcher runs replaces it; uninstalling leaves a command of the same name
-// that is not the installer's own.
+// that is not the installer's own; an argument they do not take installs
+// nothing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -142,13 +143,18 @@ TEST_P(HomeFolders, GiveValidEntriesThatStartTheInstalledLauncher) {
 
 INSTANTIATE_TEST_SUITE_P(
     Installers, HomeFolders,
-    ::testing::Combine(::testing::Values(Installer::kScript, Installer::kMake),
-                       ::testing::Values(Home{"Blank", "home of a user"},
-                                         Home{"Percent", "100%home"},
-                                         Home{"PercentAndBlank", "50% of a home"},
-                                         Home{"PercentBeforeAFieldCodeLetter", "a %f home"},
-                                         Home{"Quotes", "it's \"home\""},
-                                         Home{"DollarAndBacktick", "$HOME `id`"})),
+    ::testing::Combine(
+        ::testing::Values(Installer::kScript, Installer::kMake),
+        ::testing::Values(Home{"Blank", "home of a user"}, Home{"Percent", "100%home"},
+                          Home{"PercentAndBlank", "50% of a home"},
+                          Home{"PercentBeforeAFieldCodeLetter", "a %f home"},
+                          Home{"Quotes", "it's \"home\""}, Home{"DollarAndBacktick", "$HOME `id`"},
+                          // Each of the other reserved characters alone.
+                          Home{"Apostrophe", "o'home"}, Home{"Parentheses", "home(2)"},
+                          Home{"AngleBrackets", "home<2>"}, Home{"Tilde", "~home"},
+                          Home{"Pipe", "home|2"}, Home{"Ampersand", "me&you"},
+                          Home{"Semicolon", "home;2"}, Home{"Asterisk", "home*"},
+                          Home{"QuestionMark", "home?"}, Home{"Hash", "home#2"})),
     [](const ::testing::TestParamInfo<std::tuple<Installer, Home>>& info) {
       return Named(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
     });
@@ -196,6 +202,25 @@ TEST_P(Installers, UninstallLeavesACommandOfTheSameNameThatIsNotItsOwn) {
   EXPECT_FALSE(fs::exists(MenuEntry()));
 }
 
+TEST_P(Installers, UninstallKeepsTheLaunchersFolderWhileTheLockFileIsInIt) {
+  // Also where the data folder's name holds what a file pattern would read.
+  for (const std::string name : {"data", "data [1]"}) {
+    UseHome("home of " + name);
+    const std::string data = home + "/" + name;
+    variables = {"HOME=" + home, "XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME="};
+    ASSERT_EQ(Install(GetParam()).exit_code, 0) << name;
+    // The lock file of a start's daily decision, without the settings file
+    // (deleted to start afresh).
+    const std::string lock = data + "/tolvane-loader/.tolvane-loader.ini.lock";
+    TempDir::WriteFile(lock, "");
+
+    Finished uninstalled = Uninstall(GetParam());
+    ASSERT_EQ(uninstalled.exit_code, 0) << name << "\n" << uninstalled.output;
+    EXPECT_FALSE(fs::exists(data + "/tolvane-loader/tolvane-loader")) << name;
+    EXPECT_TRUE(fs::exists(lock)) << name << ": the folder stays while a file is in it";
+  }
+}
+
 TEST_P(Installers, InstallAgainKeepsTheSettingsFile) {
   UseHome("home");
   ASSERT_EQ(Install(GetParam()).exit_code, 0);
@@ -241,6 +266,20 @@ TEST_P(Installers, AHomeThatIsNoAbsolutePathStopsThemBeforeAnythingIsWritten) {
     EXPECT_THAT(uninstalled.output, HasSubstr("HOME must name your home folder"));
   }
   EXPECT_TRUE(fs::is_empty(home)) << "nothing was written where they ran";
+}
+
+TEST_P(Installers, AnArgumentTheyDoNotTakeSaysWhatTheyTakeAndWritesNothing) {
+  UseHome("home");
+  // A misspelt --uninstall, as a user may type it.
+  Finished wrong = GetParam() == Installer::kScript
+                       ? InHome({archive + "/install.sh", "--uninstal"})
+                       : InHome({TOLVANE_CMAKE, "-DTOLVANE_ACTION=uninstal", "-P",
+                                 TOLVANE_SOURCE_DIR "/cmake/UserInstall.cmake"});
+  EXPECT_NE(wrong.exit_code, 0);
+  EXPECT_THAT(wrong.output, HasSubstr(GetParam() == Installer::kScript
+                                          ? "usage: " + archive + "/install.sh [--uninstall]"
+                                          : "TOLVANE_ACTION must be install or uninstall"));
+  EXPECT_TRUE(fs::is_empty(home)) << "nothing was installed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Installers, ::testing::Values(Installer::kScript, Installer::kMake),
@@ -301,6 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(BaseDirectories{"Unset", "", "", ".local/share", ".config"},
                           BaseDirectories{"OwnFolders", "<home>/data here", "<home>/config here",
                                           "data here", "config here"},
+                          // CMake's list separator, in the folders' names.
+                          BaseDirectories{"OwnFoldersWithASemicolon", "<home>/data;2",
+                                          "<home>/config;2", "data;2", "config;2"},
                           BaseDirectories{"RelativeOnesCountForNothing", "data", "config",
                                           ".local/share", ".config"})),
     [](const ::testing::TestParamInfo<std::tuple<Installer, BaseDirectories>>& info) {
