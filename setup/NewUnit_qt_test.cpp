@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -366,6 +367,17 @@ TEST_F(NewUserWidgetsTest, OkWritesTheSettingsFileShowsTheMessageAndQuits) {
   EXPECT_EQ(application.Terminated(), false);
   application.Run();
   EXPECT_TRUE(application.Terminated()) << "the quit request was pending";
+}
+
+TEST_F(NewUserWidgetsTest, ABoxTakesAPastedCommandOfAnyLengthAndOkWritesItWhole) {
+  const std::string command = "/opt/tools/" + std::string(40000, 'x');
+  QApplication::clipboard()->setText(QString::fromStdString(command));
+  ASSERT_EQ(Focused(), "Edit1");
+  QTest::keyClick(Edit("Edit1"), Qt::Key_V, Qt::ControlModifier);  // replaces the selected text
+  EXPECT_EQ(frmNewUser->Edit1->Text().size(), command.size()) << "the box holds the whole command";
+  QTest::mouseClick(Button("BitBtn1"), Qt::LeftButton);
+  EXPECT_NE(TempDir::ReadFile(path).find("0=" + command + "\n"), std::string::npos)
+      << "the settings file holds the whole command";
 }
 
 TEST_F(NewUserWidgetsTest, WhileTheClosingMessageIsUpTheWindowTakesNoInput) {

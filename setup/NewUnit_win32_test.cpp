@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <oleacc.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -645,6 +646,37 @@ TEST_F(NewUserWindow, EnterInAnEditBoxConfirmsWritesTheSettingsAndEndsAfterTheCl
               "Program " + std::to_string(slot + 1));
   }
   EXPECT_TRUE(IsWindowVisible(window_));  // until the application ends
+}
+
+/// Puts `text` on the clipboard, as another program's copy would.
+bool PutOnClipboard(HWND owner, const std::string& text) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (memory == nullptr) return false;
+  memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+  GlobalUnlock(memory);
+  if (!OpenClipboard(owner)) {
+    GlobalFree(memory);
+    return false;
+  }
+  EmptyClipboard();
+  bool put = SetClipboardData(CF_TEXT, memory) != nullptr;
+  CloseClipboard();
+  if (!put) GlobalFree(memory);
+  return put;
+}
+
+TEST_F(NewUserWindow, ABoxTakesAPastedCommandOfAnyLengthAndOkWritesItWhole) {
+  const std::string command = "C:\\Tools\\" + std::string(40000, 'x');
+  ASSERT_TRUE(PutOnClipboard(window_, command));
+  ASSERT_EQ(GetFocus(), Edit(1));
+  Type("\x16");  // Ctrl+V: replaces the selected text
+  EXPECT_EQ(frmNewUser->Edit1->Text().size(), command.size()) << "the box holds the whole command";
+
+  MessageBoxAnswerer answerer;
+  PostMessageA(OkButton(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(RunWaitingTurns(counting_));
+  EXPECT_NE(TempDir::ReadFile(settings_path_).find("0=" + command + "\r\n"), std::string::npos)
+      << "the settings file holds the whole command";
 }
 
 TEST_F(NewUserWindow, SpaceOnOkWritesOnlyTheSlotsOfTheCount) {

@@ -8,6 +8,7 @@
 #include "base/exceptions.h"
 #include "toolkit/application.h"
 #include "toolkit/bit_btn.h"
+#include "toolkit/caption_fit.h"
 #include "toolkit/edit.h"
 #include "toolkit/errors.h"
 #include "toolkit/spin_edit.h"
@@ -274,6 +275,87 @@ TEST_F(FormTest, AnErrorInAHandlerIsShownAndTheControlsGoOn) {
   EXPECT_EQ(backend.boxes[0].text, "Unable to write to /x.ini.");
   Peer("A").Press(Key::kTab);
   EXPECT_EQ(Focused(), "B");
+}
+
+// A window of one small layout on the fake back end.
+class OneLayoutTest : public ::testing::Test {
+ protected:
+  void Make(const std::string& layout, std::function<void(FormBindings&)> fields = {}) {
+    application.CreateForm(form, TestForm::Setup{layout, {}, std::move(fields)});
+    form->Show();
+  }
+  FakeControlPeer& Peer(const std::string& name) { return backend.Window("f").Control(name); }
+  std::string Focused() {
+    TControl* active = form->ActiveControl();
+    return active ? active->Name() : "";
+  }
+
+  FakeBackend backend;
+  TApplication application{backend};
+  TestForm* form = nullptr;
+};
+
+TEST_F(OneLayoutTest, AControlLaidOutDisabledIsMadeDisabledUntilEnabled) {
+  TEdit* off = nullptr;
+  Make(
+      "form f: TTestForm\n"
+      "  control Off: TEdit\n    TabOrder = 0\n    Enabled = False\n  end\n"
+      "  control On: TEdit\n    TabOrder = 1\n  end\n"
+      "end\n",
+      [&](FormBindings& b) { b.Field("Off", off); });
+  EXPECT_EQ(Focused(), "On");
+  EXPECT_FALSE(Peer("Off").enabled()) << "shown greyed";
+  Peer("Off").Click();
+  EXPECT_EQ(Focused(), "On") << "a click does not reach it";
+  off->SetEnabled(true);
+  EXPECT_TRUE(Peer("Off").enabled());
+  Peer("Off").Click();
+  EXPECT_EQ(Focused(), "Off");
+}
+
+TEST_F(OneLayoutTest, ACountFieldStepsByItsIncrementWithinItsRange) {
+  TSpinEdit* count = nullptr;
+  Make(
+      "form f: TTestForm\n"
+      "  control Count: TSpinEdit\n"
+      "    MinValue = 0\n    MaxValue = 9\n    Value = 4\n    Increment = 3\n"
+      "  end\n"
+      "end\n",
+      [&](FormBindings& b) { b.Field("Count", count); });
+  std::vector<std::string> texts;
+  Peer("Count").Press(Key::kUp);
+  texts.push_back(count->Text());
+  Peer("Count").ClickStep(+1);
+  texts.push_back(count->Text());
+  Peer("Count").Press(Key::kDown);
+  texts.push_back(count->Text());
+  Peer("Count").ClickStep(-1);
+  texts.push_back(count->Text());
+  Peer("Count").ClickStep(-1);
+  texts.push_back(count->Text());
+  EXPECT_THAT(texts, ElementsAre("7", "9", "6", "3", "0"));
+}
+
+TEST(FormLayoutTest, ALabelWithNothingBesideItMayGrowToTheClientAreasEdge) {
+  const struct {
+    const char* size;
+    int room;
+  } kWindows[] = {
+      {"  ClientWidth = 200\n  ClientHeight = 50\n", 200 - kCaptionGap - 8},
+      {"  Width = 200\n  Height = 50\n", 0},  // the outer size: no known client edge
+  };
+  for (const auto& window : kWindows) {
+    FakeBackend backend;
+    TApplication application(backend);
+    TestForm* form = nullptr;
+    application.CreateForm(
+        form, TestForm::Setup{std::string("form f: TTestForm\n") + window.size +
+                              "  control Label: TStaticText\n"
+                              "    Left = 8\n    Top = 8\n    Width = 50\n    Height = 17\n"
+                              "  end\n"
+                              "end\n"});
+    EXPECT_EQ(backend.Window("f").Control("Label").params().room_width, window.room) << window.size;
+  }
 }
 
 TEST(FormLayoutTest, TheLayoutMustMatchTheClass) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <limits>
 
 #include "toolkit/caption_fit.h"
 #include "toolkit/qt/qt_accessibility.h"
@@ -50,6 +51,8 @@ void ShowFocusMarks(QWidget& control) {
 QtEdit::QtEdit(QWidget* window, const ControlParams& params, ControlEvents& events)
     : QLineEdit(window), events_(events) {
   Place(*this, params);
+  // No length limit of the box's own; Qt's would cut a text at 32767 characters.
+  setMaxLength(std::numeric_limits<int>::max());
   setText(QString::fromStdString(params.text));
   setCursorPosition(0);
   // Connected after the initial text: making the box is no change.

@@ -120,6 +120,7 @@ struct Placed {
   std::string window_class;
   RECT rect;  // in the window's client area
   bool visible;
+  LONG font_height;  // 0 where the control has the system's font
 };
 
 struct Layout {
@@ -138,7 +139,11 @@ Layout LayoutOf(HWND window) {
     RECT rect{};
     GetWindowRect(child, &rect);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-    layout.children.push_back({name, rect, IsWindowVisible(child) != FALSE});
+    LOGFONTA face{};
+    if (auto font = reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0))) {
+      GetObjectA(font, sizeof face, &face);
+    }
+    layout.children.push_back({name, rect, IsWindowVisible(child) != FALSE, face.lfHeight});
   }
   auto font = reinterpret_cast<HFONT>(SendMessageA(GetWindow(window, GW_CHILD), WM_GETFONT, 0, 0));
   LOGFONTA face{};
@@ -187,6 +192,8 @@ TEST(ScreenScale, AWindowMovedToAnotherDpiIsLaidOutAgainThereAndBack) {
     EXPECT_EQ(is.rect.left, 2 * was.rect.left);
     EXPECT_EQ(is.rect.top, 2 * was.rect.top);
     EXPECT_EQ(is.rect.bottom - is.rect.top, 2 * (was.rect.bottom - was.rect.top));
+    // Every font twice as high: the label's too, as its room grows with the DPI.
+    EXPECT_EQ(is.font_height, 2 * was.font_height);
     // A label's width is its caption's, measured in its font.
     if (was.window_class != "Static") {
       EXPECT_EQ(is.rect.right - is.rect.left, 2 * (was.rect.right - was.rect.left));

@@ -112,6 +112,9 @@ TEST_F(Win32Shell, WindowsAreOwnedByTheApplicationWindowWhichCarriesTheOneTaskba
   EXPECT_EQ(outer.top, 120);
   EXPECT_EQ(outer.right - outer.left, 300);
   EXPECT_EQ(outer.bottom - outer.top, 120);
+  // The normal frame: sizeable, with the system menu, minimise and maximise boxes.
+  EXPECT_EQ(GetWindowLongA(HandleOf(*plain), GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+  EXPECT_FALSE(GetWindowLongA(HandleOf(*plain), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
 
   HWND tool_window = HandleOf(*tool);
   LONG style = GetWindowLongA(tool_window, GWL_STYLE);

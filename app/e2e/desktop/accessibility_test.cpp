@@ -4,9 +4,12 @@
 // start every control of the New User window has a name and its role, the
 // count field is a spin button labelled by "Number of Programs" with its
 // value and range, and both windows say what they are, named by their
-// captions.
+// captions. A step of the count field is announced to the screen reader.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "app/e2e/desktop/test_desktop.h"
 
@@ -29,16 +32,33 @@ constexpr const char* kFirstStart = R"(application|tolvane-loader
   frame|Loading
 )";
 
-TEST(AccessibleWindows, EveryControlOfTheFirstStartHasANameAndItsRole) {
+/// What accessible_tree.py prints of a first start, with `options` after its arguments.
+Finished SeenByAScreenReader(const std::vector<std::string>& options = {}) {
   XServer server;
   LauncherCopy copy;
-  Finished tree = RunToEnd(
-      {"dbus-run-session", "--", "/usr/bin/python3", TOLVANE_ACCESSIBLE_TREE, copy.launcher, "9"},
-      server.ClientEnvironment({"QT_QPA_PLATFORM=xcb"}));
-  ASSERT_EQ(tree.exit_code, 0) << tree.output;
-  // What the session's daemons say goes first; the tree is what follows.
-  std::string shown = tree.output.substr(tree.output.find("application|"));
-  EXPECT_EQ(shown, kFirstStart);
+  std::vector<std::string> command{"dbus-run-session",      "--",          "/usr/bin/python3",
+                                   TOLVANE_ACCESSIBLE_TREE, copy.launcher, "9"};
+  command.insert(command.end(), options.begin(), options.end());
+  return RunToEnd(command, server.ClientEnvironment({"QT_QPA_PLATFORM=xcb"}));
+}
+
+/// The tree: what follows what the session's daemons say.
+std::string Tree(const Finished& seen) {
+  size_t start = seen.output.find("application|");
+  return start == std::string::npos ? "" : seen.output.substr(start);
+}
+
+TEST(AccessibleWindows, EveryControlOfTheFirstStartHasANameAndItsRole) {
+  Finished seen = SeenByAScreenReader();
+  ASSERT_EQ(seen.exit_code, 0) << seen.output;
+  EXPECT_EQ(Tree(seen), kFirstStart);
+}
+
+TEST(AccessibleWindows, AStepOfTheCountFieldIsAnnouncedToTheScreenReader) {
+  Finished seen = SeenByAScreenReader({"--step"});
+  ASSERT_EQ(seen.exit_code, 0) << seen.output;
+  EXPECT_EQ(Tree(seen),
+            std::string(kFirstStart) + "spin button|Number of Programs|announces a new value\n");
 }
 
 }  // namespace

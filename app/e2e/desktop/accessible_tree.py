@@ -5,11 +5,19 @@ through AT-SPI: one line per accessible object, indented by its depth,
 names of the objects that label it. Run it on a session bus of its own
 (dbus-run-session), on which the accessibility bus starts when first asked.
 
-Usage: accessible_tree.py LAUNCHER MIN_CONTROLS
+Usage: accessible_tree.py LAUNCHER MIN_CONTROLS [--step]
 Waits until the application shows two windows, one of them holding at least
 MIN_CONTROLS objects; exit code 2 when that does not come within two
 minutes (a bound reached only when something is wrong: a start under a
 sanitizer on a busy machine takes long).
+
+With --step it then presses the spin button's step buttons through their
+actions, down and up in turn, as a screen reader's user does, until the
+spin button announces a new value (an accessible-value change), and prints
+a last line "role|name|announces a new value"; exit code 3 when no
+announcement comes within two minutes. The presses go on until one is
+announced because the application learns only after a while that a screen
+reader listens for such changes.
 """
 
 import os
@@ -18,6 +26,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def application(name):
@@ -49,8 +58,49 @@ def lines(accessible, depth=0):
             yield from lines(child, depth + 1)
 
 
+def find(accessible, role_name):
+    if accessible.getRoleName() == role_name:
+        return accessible
+    for child in accessible:
+        found = find(child, role_name) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+def handle_waiting_events():
+    while GLib.MainContext.default().iteration(False):
+        pass
+
+
+def announces_steps(app, end):
+    spin = find(app, "spin button")
+    buttons = {button.name: button for button in spin if button is not None}
+    announced = []
+
+    def note(event):
+        if event.source.getRoleName() == "spin button" and event.source.name == spin.name:
+            announced.append(event)
+
+    pyatspi.Registry.registerEventListener(note, "object:property-change:accessible-value")
+    presses = 0
+    while not announced and time.monotonic() < end:
+        before = spin.queryValue().currentValue
+        buttons["Down" if presses % 2 == 0 else "Up"].queryAction().doAction(0)
+        presses += 1
+        # The value changes in the application; its announcement, when it
+        # sends one, has come by the time the new value can be read.
+        while spin.queryValue().currentValue == before and time.monotonic() < end:
+            time.sleep(0.01)
+        handle_waiting_events()
+    if not announced:
+        return None
+    return f"{spin.getRoleName()}|{spin.name}|announces a new value"
+
+
 def main():
     launcher, min_controls = sys.argv[1], int(sys.argv[2])
+    step = sys.argv[3:] == ["--step"]
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     started = subprocess.Popen([launcher], env=environment, cwd=os.path.dirname(launcher))
     try:
@@ -66,6 +116,12 @@ def main():
             print("the launcher's windows did not come", file=sys.stderr)
             return 2
         print("\n".join(lines(app)))
+        if step:
+            announcement = announces_steps(app, time.monotonic() + 120)
+            if announcement is None:
+                print("no new value was announced", file=sys.stderr)
+                return 3
+            print(announcement)
         return 0
     finally:
         started.kill()

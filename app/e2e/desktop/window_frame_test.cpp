@@ -1,6 +1,7 @@
 // The New User window's frame under a window manager (openbox on Xvfb), as
 // the window manager itself reports what it lets the user do with it
-// (_NET_WM_ALLOWED_ACTIONS): a close box, no maximise and no resizing. And
+// (_NET_WM_ALLOWED_ACTIONS): a close box, no maximise and no resizing; and
+// the hints the window gives itself, its type and its Motif hints. And
 // minimising it, the main window, takes the Loading window along; bringing
 // it back brings both.
 //
@@ -35,6 +36,9 @@ class NewUserFrame : public ::testing::Test {
                       server_.ClientEnvironment())
         .output;
   }
+  std::string Property(const std::string& window, const std::string& name) const {
+    return RunCommand({"xprop", "-id", window, name}, server_.ClientEnvironment()).output;
+  }
   /// Whether the window is on the screen (mapped, not minimised).
   bool Shown(const std::string& title) const {
     return server_.Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).exit_code == 0;
@@ -58,6 +62,30 @@ TEST_F(NewUserFrame, OffersCloseAndNeitherMaximiseNorResize) {
   EXPECT_THAT(actions, Not(HasSubstr("_NET_WM_ACTION_FULLSCREEN")));
   EXPECT_THAT(AllowedActions(loading_), HasSubstr("_NET_WM_ACTION_MAXIMIZE"))
       << "the Loading window keeps the normal frame";
+}
+
+// What the window asks for itself, set before it was mapped: a utility
+// window whose Motif hints offer neither minimise nor maximise, in its
+// functions and in its decorations.
+TEST_F(NewUserFrame, AsksForAUtilityWindowWhoseMotifHintsOfferNeitherMinimiseNorMaximise) {
+  EXPECT_THAT(Property(new_user_, "_NET_WM_WINDOW_TYPE"), HasSubstr("_NET_WM_WINDOW_TYPE_UTILITY"));
+
+  // flags, functions, decorations, input mode, status
+  const std::string motif = Property(new_user_, "_MOTIF_WM_HINTS");
+  std::vector<unsigned long> fields;
+  for (size_t at = motif.find(" = "); at != std::string::npos; at = motif.find(", ", at + 1)) {
+    fields.push_back(std::stoul(motif.substr(at + 2), nullptr, 16));
+  }
+  ASSERT_GE(fields.size(), 3u) << motif;
+  constexpr unsigned long kFunctionsAndDecorationsGiven = 0x1 | 0x2;
+  constexpr unsigned long kAll = 0x1;  // would mean: all but the ones given
+  constexpr unsigned long kFunctionMinimize = 0x8, kFunctionMaximize = 0x10, kFunctionClose = 0x20;
+  constexpr unsigned long kDecorationMinimize = 0x20, kDecorationMaximize = 0x40;
+  EXPECT_EQ(fields[0] & kFunctionsAndDecorationsGiven, kFunctionsAndDecorationsGiven) << motif;
+  EXPECT_EQ(fields[1] & (kAll | kFunctionMinimize | kFunctionMaximize | kFunctionClose),
+            kFunctionClose)
+      << motif;
+  EXPECT_EQ(fields[2] & (kAll | kDecorationMinimize | kDecorationMaximize), 0u) << motif;
 }
 
 TEST_F(NewUserFrame, MinimisingItTakesTheLoadingWindowAlongAndRestoringBringsBoth) {
