@@ -725,9 +725,9 @@ class LaunchNoticeTest : public CommandLineTest {
     TempDir::WriteFile(
         services + "/org.freedesktop.Notifications.service",
         "[D-BUS Service]\nName=org.freedesktop.Notifications\n"
-        "Exec=/bin/sh -c 'DBUS_SESSION_BUS_ADDRESS=$DBUS_STARTER_ADDRESS exec \"$0\" "
-        "\"$1\"' " TOLVANE_NOTIFICATION_SERVICE " " +
-            notifications + "\n");
+        "Exec=/bin/sh -c 'echo $$ > \"$2\"; DBUS_SESSION_BUS_ADDRESS=$DBUS_STARTER_ADDRESS exec "
+        "\"$0\" \"$1\"' " TOLVANE_NOTIFICATION_SERVICE " " +
+            notifications + " " + activated_service_pid_ + "\n");
     const std::string config = folder.File("bus.conf");
     TempDir::WriteFile(config,
                        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
@@ -748,7 +748,15 @@ class LaunchNoticeTest : public CommandLineTest {
     address_ = "DBUS_SESSION_BUS_ADDRESS=" + Lines(TempDir::ReadFile(address_file))[0];
   }
 
+  ~LaunchNoticeTest() override {
+    // A service the bus started is the bus's child, not ours, and it does
+    // not end with the bus: it is ended here, by the number it wrote.
+    const std::string pid = TempDir::ReadFile(activated_service_pid_);
+    if (!pid.empty()) kill(static_cast<pid_t>(std::stol(pid)), SIGTERM);
+  }
+
   std::string notifications = folder.File("notifications.txt");
+  std::string activated_service_pid_ = folder.File("activated-service.pid");
   std::string address_;
   std::unique_ptr<Background> bus_;
   std::unique_ptr<Background> service_;
