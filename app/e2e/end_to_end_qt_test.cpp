@@ -94,6 +94,9 @@ class LauncherProcessTest : public ::testing::Test {
     std::string error_file = folder.File("stderr.txt");
     pid_t child = fork();
     if (child == 0) {
+      // A group of its own, so that a launcher that never ends is ended
+      // with whatever started it (faketime's wrapper runs it as its child).
+      setpgid(0, 0);
       std::vector<char*> argv, envp;
       for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
       for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
@@ -115,7 +118,7 @@ class LauncherProcessTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (outcome.exit_code == -1) {
-      kill(child, SIGKILL);
+      kill(-child, SIGKILL);
       waitpid(child, &status, 0);
     }
     outcome.standard_error = TempDir::ReadFile(error_file);

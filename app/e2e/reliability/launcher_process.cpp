@@ -114,6 +114,9 @@ pid_t LauncherFolder::Start(const LaunchOptions& options, const StartGate* gate,
 
   pid_t child = fork();
   if (child == 0) {
+    // A group of its own, so that a launcher that hangs is ended with
+    // whatever started it (faketime's wrapper runs it as its child).
+    setpgid(0, 0);
     if (!freopen(error_file.c_str(), "w", stderr)) _exit(126);
     if (gate) gate->PassInChild();
     environ = envp.data();
@@ -135,7 +138,7 @@ LaunchOutcome LauncherFolder::Wait(pid_t launcher_process, const LaunchOptions& 
     }
     if (std::chrono::steady_clock::now() > deadline) {
       outcome.hung = true;
-      kill(launcher_process, SIGKILL);
+      kill(-launcher_process, SIGKILL);
       waitpid(launcher_process, &status, 0);
       break;
     }
