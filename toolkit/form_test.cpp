@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "base/exceptions.h"
 #include "toolkit/application.h"
@@ -64,9 +66,28 @@ constexpr const char* kLayout = R"(form frmDialog: TTestForm
 end
 )";
 
-class FormTest : public ::testing::Test {
+// A window of the test form class on the fake back end, named `window` in
+// its layout.
+class FakeWindowTest : public ::testing::Test {
  protected:
-  FormTest() {
+  explicit FakeWindowTest(std::string window) : window_(std::move(window)) {}
+  FakeControlPeer& Peer(const std::string& name) { return backend.Window(window_).Control(name); }
+  std::string Focused() {
+    TControl* active = form->ActiveControl();
+    return active ? active->Name() : "";
+  }
+
+  FakeBackend backend;
+  TApplication application{backend};
+  TestForm* form = nullptr;
+
+ private:
+  std::string window_;
+};
+
+class FormTest : public FakeWindowTest {
+ protected:
+  FormTest() : FakeWindowTest("frmDialog") {
     application.CreateForm(
         form, TestForm::Setup{kLayout,
                               {{"CountChange", [this] { changes.push_back(count->Text()); }},
@@ -80,17 +101,7 @@ class FormTest : public ::testing::Test {
                               }});
     form->Show();
   }
-  FakeControlPeer& Peer(const std::string& name) {
-    return backend.Window("frmDialog").Control(name);
-  }
-  std::string Focused() {
-    TControl* active = form->ActiveControl();
-    return active ? active->Name() : "";
-  }
 
-  FakeBackend backend;
-  TApplication application{backend};
-  TestForm* form = nullptr;
   TEdit* a = nullptr;
   TEdit* b_edit = nullptr;
   TSpinEdit* count = nullptr;
@@ -278,21 +289,13 @@ TEST_F(FormTest, AnErrorInAHandlerIsShownAndTheControlsGoOn) {
 }
 
 // A window of one small layout on the fake back end.
-class OneLayoutTest : public ::testing::Test {
+class OneLayoutTest : public FakeWindowTest {
  protected:
+  OneLayoutTest() : FakeWindowTest("f") {}
   void Make(const std::string& layout, std::function<void(FormBindings&)> fields = {}) {
     application.CreateForm(form, TestForm::Setup{layout, {}, std::move(fields)});
     form->Show();
   }
-  FakeControlPeer& Peer(const std::string& name) { return backend.Window("f").Control(name); }
-  std::string Focused() {
-    TControl* active = form->ActiveControl();
-    return active ? active->Name() : "";
-  }
-
-  FakeBackend backend;
-  TApplication application{backend};
-  TestForm* form = nullptr;
 };
 
 TEST_F(OneLayoutTest, AControlLaidOutDisabledIsMadeDisabledUntilEnabled) {

@@ -31,13 +31,12 @@ class NewUserFrame : public ::testing::Test {
     ASSERT_FALSE(new_user_.empty() || loading_.empty())
         << TempDir::ReadFile(copy_.folder.File("output"));
   }
-  std::string AllowedActions(const std::string& window) const {
-    return RunCommand({"xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS"},
-                      server_.ClientEnvironment())
-        .output;
-  }
+  /// The window's property `name` as xprop writes it.
   std::string Property(const std::string& window, const std::string& name) const {
     return RunCommand({"xprop", "-id", window, name}, server_.ClientEnvironment()).output;
+  }
+  std::string AllowedActions(const std::string& window) const {
+    return Property(window, "_NET_WM_ALLOWED_ACTIONS");
   }
   /// Whether the window is on the screen (mapped, not minimised).
   bool Shown(const std::string& title) const {
